@@ -1,0 +1,24 @@
+// Writing caller blocks of the caller text list CALLERS.LST.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "platform/text_file.h"
+
+constexpr int CallerTagCount = 34;
+
+// The 34 tags in canonical order, with their written widths.
+struct CallerTag {
+  const char* Name;
+  size_t Width;
+};
+extern const CallerTag CallerTags[CallerTagCount];
+
+// One value text for each tag, in canonical order.
+using CallerValues = std::array<std::string, CallerTagCount>;
+
+// Appends one block in canonical form; every value is padded to its tag's
+// width and never cut. Write errors are collected and discarded per line.
+void WriteCallerBlock(platform::TextFile& out, int32_t number, const CallerValues& values);

@@ -1,0 +1,33 @@
+// The running program: its path, its end, and the exit-handler chain.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace platform {
+
+// Records the command line; every program calls this first.
+void StartProgram(int argc, char** argv);
+// The path the program was started under (argv[0], looked up along PATH
+// when it has no folder), symbolic links not resolved.
+std::string ProgramPath();
+int ArgumentCount();             // without the program itself
+std::string Argument(int index);  // 1-based
+
+// The exit-handler chain. A unit installs its handler and keeps the one
+// installed before it; a handler ends by calling the one it replaced. At
+// every end of the program the newest handler runs first.
+using ExitHandler = void (*)();
+ExitHandler InstallExitHandler(ExitHandler handler);
+
+// Ends the program with `code`, running the exit-handler chain.
+[[noreturn]] void Halt(int code);
+int ExitCode();
+
+// Free-memory figures in bytes: the largest free block and all free memory.
+// Plenty by default; HALB_FREE_MEMORY or SetFreeMemory lowers them.
+int32_t MaxAvail();
+int32_t MemAvail();
+void SetFreeMemory(int32_t bytes);  // negative: back to the default
+
+}  // namespace platform
