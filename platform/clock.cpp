@@ -10,9 +10,10 @@ DateTime Now() {
   time_t t = time(nullptr);
   struct tm local;
   localtime_r(&t, &local);
-  return DateTime{static_cast<uint16_t>(local.tm_year + 1900), static_cast<uint16_t>(local.tm_mon + 1),
-                  static_cast<uint16_t>(local.tm_mday),        static_cast<uint16_t>(local.tm_hour),
-                  static_cast<uint16_t>(local.tm_min),         static_cast<uint16_t>(local.tm_sec)};
+  return DateTime{
+      static_cast<uint16_t>(local.tm_year + 1900), static_cast<uint16_t>(local.tm_mon + 1),
+      static_cast<uint16_t>(local.tm_mday),        static_cast<uint16_t>(local.tm_hour),
+      static_cast<uint16_t>(local.tm_min),         static_cast<uint16_t>(local.tm_sec)};
 }
 
 uint64_t MonotonicMs() {

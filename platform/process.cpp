@@ -14,17 +14,28 @@ namespace {
 
 std::vector<std::string> args;
 std::string programPath;
-std::vector<ExitHandler> chain;
 int exitCode = 0;
 bool chainRunning = false;
 int32_t freeMemory = -1;  // -1: not read yet from the environment
 
 constexpr int32_t kPlentyOfMemory = 0x7FFF0000;
 
+void RunExitChain();
+
+// Built on first use, so units may install handlers during static
+// initialisation; the chain runs at exit before the vector is destroyed.
+std::vector<ExitHandler>& Chain() {
+  static std::vector<ExitHandler> chain;
+  static bool registered = (std::atexit(RunExitChain), true);
+  (void)registered;
+  return chain;
+}
+
 // Runs what is left of the chain, newest first. A handler is taken off
 // before it runs, so one that ends the program runs only once.
 void RunExitChain() {
   chainRunning = true;
+  auto& chain = Chain();
   while (!chain.empty()) {
     ExitHandler handler = chain.back();
     chain.pop_back();
@@ -55,10 +66,6 @@ std::string LookUpProgram(const std::string& argv0) {
   return argv0;
 }
 
-struct ChainAtExit {
-  ChainAtExit() { std::atexit(RunExitChain); }
-} chainAtExit;
-
 }  // namespace
 
 void StartProgram(int argc, char** argv) {
@@ -66,13 +73,19 @@ void StartProgram(int argc, char** argv) {
   programPath = argc > 0 ? LookUpProgram(argv[0]) : std::string();
 }
 
-std::string ProgramPath() { return programPath; }
-int ArgumentCount() { return args.empty() ? 0 : static_cast<int>(args.size()) - 1; }
+std::string ProgramPath() {
+  return programPath;
+}
+int ArgumentCount() {
+  return args.empty() ? 0 : static_cast<int>(args.size()) - 1;
+}
 std::string Argument(int index) {
   return index >= 1 && index < static_cast<int>(args.size()) ? args[index] : std::string();
 }
 
-void InstallExitHandler(ExitHandler handler) { chain.push_back(handler); }
+void InstallExitHandler(ExitHandler handler) {
+  Chain().push_back(handler);
+}
 
 void Halt(int code) {
   exitCode = code;
@@ -86,7 +99,9 @@ void Halt(int code) {
   std::exit(code);
 }
 
-int ExitCode() { return exitCode; }
+int ExitCode() {
+  return exitCode;
+}
 
 int32_t MemAvail() {
   if (freeMemory == -1) {
@@ -97,8 +112,12 @@ int32_t MemAvail() {
   return freeMemory >= 0 ? freeMemory : kPlentyOfMemory;
 }
 
-int32_t MaxAvail() { return MemAvail(); }
+int32_t MaxAvail() {
+  return MemAvail();
+}
 
-void SetFreeMemory(int32_t bytes) { freeMemory = bytes >= 0 ? bytes : -2; }
+void SetFreeMemory(int32_t bytes) {
+  freeMemory = bytes >= 0 ? bytes : -2;
+}
 
 }  // namespace platform

@@ -11,7 +11,7 @@ void StartProgram(int argc, char** argv);
 // The path the program was started under (argv[0], looked up along PATH
 // when it has no folder), symbolic links not resolved.
 std::string ProgramPath();
-int ArgumentCount();             // without the program itself
+int ArgumentCount();              // without the program itself
 std::string Argument(int index);  // 1-based
 
 // The exit-handler chain. Each unit installs its handler once; at every end
