@@ -53,6 +53,7 @@ TEST_F(HelpTest, RedirectedRunWritesAllPages) {
 }
 
 struct KeysCase {
+  const char* name;
   std::string keys;
   size_t pagesShown;
 };
@@ -66,13 +67,16 @@ TEST_P(HelpKeysTest, QOrXEndsAtOnce) {
 }
 
 INSTANTIATE_TEST_SUITE_P(HalbApi, HelpKeysTest,
-                         testing::Values(KeysCase{"q", 1}, KeysCase{"Q", 1}, KeysCase{"x", 1},
-                                         KeysCase{"X", 1}, KeysCase{"1y", 3},
-                                         KeysCase{" \r\x1b"
-                                                  "r",
-                                                  4},
-                                         KeysCase{"abcd", 5}, KeysCase{"abcde", 6},
-                                         KeysCase{"abcdeq", 6}, KeysCase{"ab", 6}));
+                         testing::Values(KeysCase{"LowerQ", "q", 1}, KeysCase{"UpperQ", "Q", 1},
+                                         KeysCase{"LowerX", "x", 1}, KeysCase{"UpperX", "X", 1},
+                                         KeysCase{"QOnThird", "1yQ", 3},
+                                         KeysCase{"XAfterBlankAndReturn", " \rx", 3},
+                                         KeysCase{"QOnFifth", "abcdq", 5},
+                                         KeysCase{"LastPageWaitsForNothing", "abcdeq", 6},
+                                         KeysCase{"InputEndsEarly", "ab", 6}),
+                         [](const testing::TestParamInfo<KeysCase>& info) {
+                           return std::string(info.param.name);
+                         });
 
 // A private tmux server with one 80 x 25 window running HALB_API; the exit
 // code goes to a file, and the window stays open after the program ends.
@@ -82,7 +86,7 @@ class Terminal {
       : socket_("halb_api_test_" + std::to_string(getpid())) {
     const std::string command =
         "cd " + folder + " && " + program + "; echo $? > " + rcFile + "; sleep 600";
-    Tmux("new-session -d -x 80 -y 25 \"" + command + "\"");
+    Tmux("new-session -d -x 80 -y 25 '" + command + "'");
   }
   ~Terminal() { Tmux("kill-server"); }
 

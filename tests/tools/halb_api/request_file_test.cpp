@@ -147,7 +147,10 @@ TEST_P(ShortWriteTest, WriteBackFailsWithFive) {
   EXPECT_EQ(run.output, CannotCreate());
 }
 
-INSTANTIATE_TEST_SUITE_P(HalbApi, ShortWriteTest, testing::Values(0L, 100L, 154L));
+INSTANTIATE_TEST_SUITE_P(HalbApi, ShortWriteTest, testing::Values(0L, 100L, 154L),
+                         [](const testing::TestParamInfo<long>& info) {
+                           return "LimitAt" + std::to_string(info.param);
+                         });
 
 // Where the file lies: beside the program as it was started, found along
 // PATH when started without a folder, and beside a link to it.

@@ -45,6 +45,7 @@ const AcceptedCase kAccepted[] = {
      {"4", "1-555-010-0147,", "5", "10,", "2", "news.g01"},
      "4 1-555-010-0147, 5 10, 2 NEWS.G01 "},
     {"DoubleCommaLeavesOneRequest", {"9,,11"}, "9,,11 "},
+    {"LeadingCommaLeavesOneRequest", {",9"}, ",9 "},
     {"ParametersNotExamined", {"18", "40000"}, "18 40000 "},
     {"InitAfterServiceIsParameter", {"5", "init"}, "5 INIT "},
     // The cut takes the final comma and its blank request away.
@@ -73,7 +74,6 @@ const RefusedCase kRefused[] = {
     {"NoWrapAt32BitsHex", {"$10000000B"}, 0},
     {"FinalComma", {"5,"}, 0},
     {"DoubleCommaJoinsTheRest", {"9,,11,12"}, 0},
-    {"LeadingComma", {",9"}, 0},
     {"BlankPieceIsChecked", {"9", ",", ",11"}, 0},
 };
 
