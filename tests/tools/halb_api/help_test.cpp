@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -57,6 +58,10 @@ struct KeysCase {
   std::string keys;
   size_t pagesShown;
 };
+
+void PrintTo(const KeysCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class HelpKeysTest : public HalbApiFixture, public testing::TestWithParam<KeysCase> {};
 

@@ -4,6 +4,7 @@
 // its length and its own characters changed.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -76,6 +77,13 @@ const RefusedCase kRefused[] = {
     {"DoubleCommaJoinsTheRest", {"9,,11,12"}, 0},
     {"BlankPieceIsChecked", {"9", ",", ",11"}, 0},
 };
+
+void PrintTo(const AcceptedCase& c, std::ostream* os) {
+  *os << c.name;
+}
+void PrintTo(const RefusedCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class AcceptedRequest : public HalbApiFixture, public testing::TestWithParam<AcceptedCase> {};
 class RefusedRequest : public HalbApiFixture, public testing::TestWithParam<RefusedCase> {};
