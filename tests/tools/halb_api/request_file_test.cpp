@@ -190,6 +190,17 @@ TEST_F(FileLocationTest, LinkIsNotResolved) {
   EXPECT_EQ(run.output, "");
 }
 
+// DOS names ignore case: a file the host wrote in lower case is the request
+// file, and it is written back under its own name.
+TEST_F(FileLocationTest, FileInOtherCaseIsUsed) {
+  const std::string lowerCase = home / "halb_api.dat";
+  WriteFile(lowerCase, BuiltInFile());
+  const RunResult run = RunWith({"16"});
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_EQ(ReadFile(lowerCase), WithRequestLine(BuiltInFile(), "16 "));
+  EXPECT_FALSE(FileExists(requestFile));
+}
+
 // A folder path far beyond 127 characters still names the file beside the
 // program, in the messages too.
 TEST_F(FileLocationTest, LongFolderPathIsKeptWhole) {
