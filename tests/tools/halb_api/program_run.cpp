@@ -52,8 +52,10 @@ namespace {
 }
 
 // The input goes into a pipe before the child starts; key input of a few
-// bytes always fits.
+// bytes always fits. No input at all is /dev/null, the way a batch file
+// gives none.
 int InputPipe(const std::string& input) {
+  if (input.empty()) return open("/dev/null", O_RDONLY);
   int fds[2];
   if (pipe(fds) != 0) std::abort();
   if (write(fds[1], input.data(), input.size()) != static_cast<ssize_t>(input.size())) {
