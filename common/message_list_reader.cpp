@@ -44,29 +44,9 @@ void MsgNbr(MessageRec& rec, const std::string& v) {
   if (n > 0) rec.MsgNbr = n;
 }
 
-template <size_t N, PString<N> MessageRec::*Field>
-void Text(MessageRec& rec, const std::string& v) {
-  (rec.*Field).Set(v);  // cut to the field's width
-}
-
-template <uint8_t MessageRec::*Field>
-void Flag(MessageRec& rec, const std::string& v) {
-  rec.*Field = v == "Y";
-}
-
-template <int32_t MessageRec::*Field>
-void Long(MessageRec& rec, const std::string& v) {
-  rec.*Field = Number(v);
-}
-
 void ConferLvl(MessageRec& rec, const std::string& v) {
   int32_t n = Number(v);
   rec.ConferLvl = static_cast<int16_t>(n >= kMinInt16 && n <= kMaxInt16 ? n : 0);
-}
-
-template <uint16_t MessageRec::*Field>
-void Date(MessageRec& rec, const std::string& v) {
-  rec.*Field = DateNumber(v);
 }
 
 // DATESTR is MM-DD-YYYY HH:MM:SS taken by character position; the separators
@@ -74,18 +54,24 @@ void Date(MessageRec& rec, const std::string& v) {
 struct DatePiece {
   size_t first;  // from 1
   size_t count;
-  uint16_t MessageRec::*field;
+  void (*store)(MessageRec& rec, uint16_t n);
 };
 
+// The fields of the packed record are written by name: a store through a
+// member pointer would take the field as naturally aligned.
 const DatePiece kDatePieces[] = {
-    {1, 2, &MessageRec::DateMonth}, {4, 2, &MessageRec::DateDay},  {7, 4, &MessageRec::DateYear},
-    {12, 2, &MessageRec::DateHour}, {15, 2, &MessageRec::DateMin}, {18, 2, &MessageRec::DateSec},
+    {1, 2, [](MessageRec& r, uint16_t n) { r.DateMonth = n; }},
+    {4, 2, [](MessageRec& r, uint16_t n) { r.DateDay = n; }},
+    {7, 4, [](MessageRec& r, uint16_t n) { r.DateYear = n; }},
+    {12, 2, [](MessageRec& r, uint16_t n) { r.DateHour = n; }},
+    {15, 2, [](MessageRec& r, uint16_t n) { r.DateMin = n; }},
+    {18, 2, [](MessageRec& r, uint16_t n) { r.DateSec = n; }},
 };
 
 void DateStr(MessageRec& rec, const std::string& v) {
   for (const DatePiece& p : kDatePieces) {
     std::string piece = p.first <= v.size() ? v.substr(p.first - 1, p.count) : std::string();
-    rec.*p.field = DateNumber(piece);
+    p.store(rec, DateNumber(piece));
   }
 }
 
@@ -94,23 +80,25 @@ struct TagRule {
   TagHandler handle;
 };
 
+// In the order the tags are tested. Texts are cut to their field's width by
+// Set; the flags are true for "Y" only.
 const TagRule kTagRules[] = {
     {"MSGNBR", MsgNbr},
-    {"TO-NAME", Text<25, &MessageRec::ToName>},
-    {"FROM-NAME", Text<25, &MessageRec::FromName>},
-    {"SUBJECT", Text<25, &MessageRec::Subject>},
-    {"PRIVATE", Flag<&MessageRec::Private>},
-    {"RECEIVED", Text<20, &MessageRec::Received>},
-    {"THREAD", Long<&MessageRec::Thread>},
-    {"CHILD", Long<&MessageRec::Child>},
+    {"TO-NAME", [](MessageRec& r, const std::string& v) { r.ToName.Set(v); }},
+    {"FROM-NAME", [](MessageRec& r, const std::string& v) { r.FromName.Set(v); }},
+    {"SUBJECT", [](MessageRec& r, const std::string& v) { r.Subject.Set(v); }},
+    {"PRIVATE", [](MessageRec& r, const std::string& v) { r.Private = v == "Y"; }},
+    {"RECEIVED", [](MessageRec& r, const std::string& v) { r.Received.Set(v); }},
+    {"THREAD", [](MessageRec& r, const std::string& v) { r.Thread = Number(v); }},
+    {"CHILD", [](MessageRec& r, const std::string& v) { r.Child = Number(v); }},
     {"CONFERLVL", ConferLvl},
-    {"DELETED", Flag<&MessageRec::Deleted>},
-    {"DATEYEAR", Date<&MessageRec::DateYear>},
-    {"DATEMONTH", Date<&MessageRec::DateMonth>},
-    {"DATEDAY", Date<&MessageRec::DateDay>},
-    {"DATEHOUR", Date<&MessageRec::DateHour>},
-    {"DATEMIN", Date<&MessageRec::DateMin>},
-    {"DATESEC", Date<&MessageRec::DateSec>},
+    {"DELETED", [](MessageRec& r, const std::string& v) { r.Deleted = v == "Y"; }},
+    {"DATEYEAR", [](MessageRec& r, const std::string& v) { r.DateYear = DateNumber(v); }},
+    {"DATEMONTH", [](MessageRec& r, const std::string& v) { r.DateMonth = DateNumber(v); }},
+    {"DATEDAY", [](MessageRec& r, const std::string& v) { r.DateDay = DateNumber(v); }},
+    {"DATEHOUR", [](MessageRec& r, const std::string& v) { r.DateHour = DateNumber(v); }},
+    {"DATEMIN", [](MessageRec& r, const std::string& v) { r.DateMin = DateNumber(v); }},
+    {"DATESEC", [](MessageRec& r, const std::string& v) { r.DateSec = DateNumber(v); }},
     {"DATESTR", DateStr},
 };
 
