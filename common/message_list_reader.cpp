@@ -160,12 +160,14 @@ void ReadBlock(platform::TextFile& in, MessageRec& rec) {
 }  // namespace
 
 void ReadMessageList(platform::TextFile& in, const MessageStore& store) {
+  int32_t blocks = 0;
   while (!in.Eof()) {
     std::string heading = Normalise(in.ReadLine());
     if (heading.compare(0, kBeginLength, kBeginTag) != 0) continue;
+    ++blocks;
     MessageRec rec;
     ReadBlock(in, rec);
-    store(rec, heading);
+    store(rec, heading, blocks);
   }
   platform::WriteLn();
   platform::WriteLn();

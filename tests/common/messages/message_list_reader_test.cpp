@@ -68,7 +68,8 @@ class MessageListReaderTest : public ScratchDirTest {
     platform::TextFile in;
     EXPECT_EQ(in.OpenRead(Path("MESSAGES.LST")), platform::kDosOk);
     std::vector<Stored> stored;
-    ReadMessageList(in, [&](MessageRec& rec, const std::string& heading) {
+    ReadMessageList(in, [&](MessageRec& rec, const std::string& heading, int32_t block) {
+      EXPECT_EQ(block, static_cast<int32_t>(stored.size()) + 1);
       stored.push_back({heading, Describe(rec)});
     });
     EXPECT_FALSE(in.IsOpen());
@@ -351,7 +352,7 @@ TEST_F(MessageListReaderTest, StoreMayChangeTheRecordWithoutEffectOnTheNext) {
   platform::TextFile in;
   ASSERT_EQ(in.OpenRead(Path("MESSAGES.LST")), platform::kDosOk);
   std::vector<std::string> seen;
-  ReadMessageList(in, [&](MessageRec& rec, const std::string&) {
+  ReadMessageList(in, [&](MessageRec& rec, const std::string&, int32_t) {
     seen.push_back(Describe(rec));
     rec.ToName.Set("CHANGED BY THE STORE");
     rec.TextLines[3].Set("STRAY");
