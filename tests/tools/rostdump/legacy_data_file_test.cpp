@@ -131,7 +131,9 @@ struct FatalCase {
   const char* message;
 };
 
-void PrintTo(const FatalCase& c, std::ostream* os) { *os << c.what; }
+void PrintTo(const FatalCase& c, std::ostream* os) {
+  *os << c.what;
+}
 
 class LegacyFatalTest : public LegacyDataFileTest,
                         public ::testing::WithParamInterface<FatalCase> {};
