@@ -1,20 +1,72 @@
 #include "isam/journal.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "isam/error_numbers.h"
+#include "isam/index_page.h"
 #include "isam/status.h"
 
 namespace isam {
 
-bool JournalHeader(FileBlock, uint16_t, const uint8_t*, int32_t) {
-  Fail(kErrNotImplemented);
-  return false;
+bool JournalHeader(FileBlock fb, uint16_t file, const uint8_t image[kHeaderImageSize],
+                   int32_t link) {
+  uint8_t record[kHeaderRecordSize] = {};
+  PutWord(record, kHeaderRecordKind);
+  PutWord(record + 2, file);
+  for (uint32_t i = 0; i < kHeaderImageSize; ++i) record[4 + i] = image[i];
+  PutInt32(record + 4 + kHeaderImageSize, link);
+  if (!FileWriteAt(fb->dia, fb->journalEnd, record, kHeaderRecordSize)) return false;
+  fb->journalEnd += kHeaderRecordSize;
+  return true;
 }
 
-void EndJournaledOperation(FileBlock, int16_t) {}
+bool JournalPage(FileBlock fb, uint16_t key, int32_t page, const uint8_t* buffer) {
+  uint16_t n = ItemCount(buffer);
+  if (n < 1 || n > kMaxItems) {
+    Fail(kErrMustRebuild);  // no page in a tree is empty or overfull
+    return false;
+  }
+  uint8_t length = fb->desc[key].keyLength;
+  uint32_t itemSize = PackedItemSize(length);
+  std::vector<uint8_t> record(kPageRecordFixed + n * itemSize);
+  int32_t leftmost = GetInt32(buffer + kPageLeftmostOffset);
+  PutWord(record.data(), n);
+  PutWord(record.data() + 2, key);
+  PutWord(record.data() + 4, static_cast<uint16_t>(static_cast<uint32_t>(leftmost) >> 16));
+  for (uint16_t i = 1; i <= n; ++i) {
+    const uint8_t* item = buffer + kPageHeaderSize + (i - 1) * kItemSpacing;
+    std::copy(item, item + itemSize, record.data() + kPageHeaderSize + (i - 1) * itemSize);
+  }
+  uint8_t* tail = record.data() + kPageHeaderSize + n * itemSize;
+  PutInt32(tail, page);
+  PutInt32(tail + 4, leftmost);
+  auto size = static_cast<uint32_t>(record.size());
+  if (!FileWriteAt(fb->dia, fb->journalEnd, record.data(), size)) return false;
+  fb->journalEnd += size;
+  return true;
+}
 
-bool RollBack(FileBlock) {
-  Fail(kErrNotImplemented);
-  return false;
+bool CommitJournal(FileBlock fb) {
+  if (SharedOnNetwork(fb)) return true;
+  bool reopened = false;
+  return FileCommit(fb->dia, false, reopened);
+}
+
+bool ResetJournal(FileBlock fb) {
+  if (!FileSeek(fb->dia, kJournalStart) || !FileWrite(fb->dia, nullptr, 0)) return false;
+  fb->journalEnd = kJournalStart;
+  return CommitJournal(fb);
+}
+
+void EndJournaledOperation(FileBlock fb, int16_t rolledBack) {
+  if (IsamErrorNum == 0) {
+    bool succeeded = IsamSucceeded;
+    if (ResetJournal(fb) && !succeeded) IsamSucceeded = false;
+    return;
+  }
+  ResetStatus();
+  if (RollBack(fb)) Fail(rolledBack);
 }
 
 }  // namespace isam

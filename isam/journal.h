@@ -1,8 +1,20 @@
 // The before-image journal of journaled fileblocks, kept in the DIA file.
 //
-// Seams only for now: a journaled open is refused (kErrNotImplemented),
-// so these steps are never reached; the record operations already call
-// them where a journaled fileblock needs them.
+// Invariants of a journaled operation:
+//  1. Before a header or an index page is changed for the first time in
+//     the operation, its old image is appended to the journal; each is
+//     journaled at most once (the header may carry further records for
+//     free-chain repairs, see JournalReusedPage).
+//  2. Outside a network the journal is committed before the data or
+//     index file is changed over what it covers: a before-image is on
+//     disk before the change it protects.
+//  3. At the end every change is written through and the journal is cut
+//     to its one byte; a failure replays the images instead.
+//  4. Between operations the journal is empty (a DIA file of one byte,
+//     or a station table, which replays as empty).
+//
+// Records from offset 1: a page record (first word the item count 1..62),
+// a header record (1000), or the end (2000, the station-table marker).
 #pragma once
 
 #include <cstdint>
@@ -12,14 +24,30 @@
 namespace isam {
 
 constexpr int32_t kNoLinkRepair = -2;
+constexpr uint16_t kHeaderRecordKind = 1000;
+constexpr uint16_t kJournalEndKind = 2000;
+constexpr uint32_t kHeaderRecordSize = 34;
+constexpr uint32_t kHeaderImageSize = 26;
+constexpr uint32_t kPageRecordFixed = 14;
+constexpr int64_t kJournalStart = 1;
 
 // Appends a header record: file 0 (data) or key k, its image from before
-// the operation, and the free-chain link to repair (kNoLinkRepair: none).
-bool JournalHeader(FileBlock fb, uint16_t file, const uint8_t image[26], int32_t link);
-// Ends a journaled operation: resets the journal when IsamErrorNum is 0,
-// else rolls back and reports `rolledBack` after a successful rollback.
-void EndJournaledOperation(FileBlock fb, int16_t rolledBack);
-// Whether the DIA file holds a journal to replay, and the replay.
+// the change, and the free-chain link to repair (kNoLinkRepair: none).
+bool JournalHeader(FileBlock fb, uint16_t file, const uint8_t image[kHeaderImageSize],
+                   int32_t link);
+// Appends the before-image of page `page` of key k from its unpacked
+// buffer.
+bool JournalPage(FileBlock fb, uint16_t key, int32_t page, const uint8_t* buffer);
+// Commits the DIA file, unless the fileblock is shared on a network.
+bool CommitJournal(FileBlock fb);
+// Empties the journal: the DIA file is cut to its one byte.
+bool ResetJournal(FileBlock fb);
+// Replays the journal and resets it; 10430 read-only, 10180 when it
+// cannot be replayed (the journal is then left as it is).
 bool RollBack(FileBlock fb);
+// Ends a journaled record or key operation: resets the journal when
+// IsamErrorNum is 0 (success or a plain refusal), else rolls back and
+// reports `rolledBack` after a successful rollback.
+void EndJournaledOperation(FileBlock fb, int16_t rolledBack);
 
 }  // namespace isam
