@@ -3,9 +3,10 @@
 //
 // Free-chain repair: one header record repairs the link of only the page
 // its image names as first free. When an operation takes a second (third,
-// ...) page off the key's free chain, two more header records follow: one
-// whose image names that page as first free, with the link it held, and
-// then the header image from before the operation again, with no link.
+// ...) page off the key's free chain, two more header records follow in
+// one write: one whose image names that page as first free, with the link
+// it held, and then the header image from before the operation again,
+// with no link.
 // Replayed forward, the first repairs the page's link and the second
 // leaves the header as it was, so a rollback never leaves a free chain
 // that counts a page holding tree data.
@@ -60,8 +61,7 @@ bool JournalFurtherReuse(FileBlock fb, uint16_t k, int32_t page) {
   before.freeCount = d.freeCount + 1;
   uint8_t image[kKeyHeaderSize];
   EncodeKeyHeader(before, image);
-  return JournalHeader(fb, k, image, d.firstFree) &&
-         JournalHeader(fb, k, gChange.image, kNoReuseLink);
+  return JournalRepairPair(fb, k, image, d.firstFree, gChange.image);
 }
 
 }  // namespace

@@ -9,16 +9,37 @@
 
 namespace isam {
 
-bool JournalHeader(FileBlock fb, uint16_t file, const uint8_t image[kHeaderImageSize],
-                   int32_t link) {
-  uint8_t record[kHeaderRecordSize] = {};
+namespace {
+
+void BuildHeaderRecord(uint16_t file, const uint8_t image[kHeaderImageSize], int32_t link,
+                       uint8_t record[kHeaderRecordSize]) {
   PutWord(record, kHeaderRecordKind);
   PutWord(record + 2, file);
   for (uint32_t i = 0; i < kHeaderImageSize; ++i) record[4 + i] = image[i];
   PutInt32(record + 4 + kHeaderImageSize, link);
-  if (!FileWriteAt(fb->dia, fb->journalEnd, record, kHeaderRecordSize)) return false;
-  fb->journalEnd += kHeaderRecordSize;
+}
+
+bool Append(FileBlock fb, const uint8_t* bytes, uint32_t size) {
+  if (!FileWriteAt(fb->dia, fb->journalEnd, bytes, size)) return false;
+  fb->journalEnd += size;
   return true;
+}
+
+}  // namespace
+
+bool JournalHeader(FileBlock fb, uint16_t file, const uint8_t image[kHeaderImageSize],
+                   int32_t link) {
+  uint8_t record[kHeaderRecordSize];
+  BuildHeaderRecord(file, image, link, record);
+  return Append(fb, record, kHeaderRecordSize);
+}
+
+bool JournalRepairPair(FileBlock fb, uint16_t file, const uint8_t naming[kHeaderImageSize],
+                       int32_t link, const uint8_t before[kHeaderImageSize]) {
+  uint8_t records[2 * kHeaderRecordSize];
+  BuildHeaderRecord(file, naming, link, records);
+  BuildHeaderRecord(file, before, kNoLinkRepair, records + kHeaderRecordSize);
+  return Append(fb, records, sizeof records);
 }
 
 bool JournalPage(FileBlock fb, uint16_t key, int32_t page, const uint8_t* buffer) {
@@ -41,10 +62,7 @@ bool JournalPage(FileBlock fb, uint16_t key, int32_t page, const uint8_t* buffer
   uint8_t* tail = record.data() + kPageHeaderSize + n * itemSize;
   PutInt32(tail, page);
   PutInt32(tail + 4, leftmost);
-  auto size = static_cast<uint32_t>(record.size());
-  if (!FileWriteAt(fb->dia, fb->journalEnd, record.data(), size)) return false;
-  fb->journalEnd += size;
-  return true;
+  return Append(fb, record.data(), static_cast<uint32_t>(record.size()));
 }
 
 bool CommitJournal(FileBlock fb) {

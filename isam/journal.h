@@ -35,6 +35,14 @@ constexpr int64_t kJournalStart = 1;
 // the change, and the free-chain link to repair (kNoLinkRepair: none).
 bool JournalHeader(FileBlock fb, uint16_t file, const uint8_t image[kHeaderImageSize],
                    int32_t link);
+// Appends, in one write, a header record whose image names a record or
+// page as first free with the link to put back into it, and then the
+// header image from before the operation, which the replay leaves in
+// force. The pair repairs a free-chain link that the one header record of
+// the operation cannot name; one write, so that no journal ends between
+// the two.
+bool JournalRepairPair(FileBlock fb, uint16_t file, const uint8_t naming[kHeaderImageSize],
+                       int32_t link, const uint8_t before[kHeaderImageSize]);
 // Appends the before-image of page `page` of key k from its unpacked
 // buffer.
 bool JournalPage(FileBlock fb, uint16_t key, int32_t page, const uint8_t* buffer);

@@ -122,6 +122,18 @@ Step ReplayRecord(FileBlock fb, int64_t& at) {
   return Step::kFailed;
 }
 
+// After the replay the headers on disk are those from before the
+// operation (a header is written only after its image was journaled);
+// the descriptors take them, also where the failed operation changed a
+// descriptor before it could journal it.
+bool RereadHeaders(FileBlock fb) {
+  if (!RereadDataHeader(fb)) return false;
+  for (int k = 1; k <= fb->keyCount; ++k) {
+    if (!RereadKeyHeader(fb, static_cast<uint16_t>(k))) return false;
+  }
+  return true;
+}
+
 // The restored state reaches the disk before the journal is emptied.
 bool CommitRestored(FileBlock fb) {
   if (SharedOnNetwork(fb)) return true;
@@ -139,10 +151,9 @@ bool RollBack(FileBlock fb) {
   int64_t at = kJournalStart;
   Step step = Step::kNext;
   while (step == Step::kNext) step = ReplayRecord(fb, at);
-  for (int k = 1; k <= fb->keyCount; ++k) {
-    fb->rowsInUse = std::max(fb->rowsInUse, fb->desc[k].allocated);
+  if (step == Step::kFailed || !RereadHeaders(fb) || !CommitRestored(fb)) {
+    return Fail(kErrRollbackFailed), false;
   }
-  if (step == Step::kFailed || !CommitRestored(fb)) return Fail(kErrRollbackFailed), false;
   ResetStatus();
   return ResetJournal(fb);
 }

@@ -42,18 +42,17 @@ bool JournalDataHeader(FileBlock fb, const uint8_t image[kDataHeaderSize], int32
 }
 
 // An erase overwrites the first four bytes of a live record, which hold
-// 0, with the free-chain link. A header record naming the record as first
-// free with the link 0 puts that 0 back at a rollback; the header image
-// from before the erase follows and restores the header itself.
+// 0, with the free-chain link. Its journal is a repair pair: a header
+// record naming the record as first free with the link 0 puts that 0 back
+// at a rollback, and the header image from before the erase restores the
+// header itself.
 bool JournalErase(FileBlock fb, const uint8_t image[kDataHeaderSize], int32_t n) {
   const IsamFileDesc& d = fb->desc[0];
-  if (n >= 1 && n <= d.allocated) {
-    uint8_t naming[kDataHeaderSize];
-    for (uint32_t i = 0; i < kDataHeaderSize; ++i) naming[i] = image[i];
-    PutInt32(naming + kHeaderFirstFree, n);
-    if (!AppendDataHeader(fb, naming, kLiveRecordStatus)) return false;
-  }
-  return JournalDataHeader(fb, image, kNoLinkRepair);
+  if (n < 1 || n > d.allocated) return JournalDataHeader(fb, image, kNoLinkRepair);
+  uint8_t before[kHeaderImageSize] = {}, naming[kHeaderImageSize] = {};
+  for (uint32_t i = 0; i < kDataHeaderSize; ++i) before[i] = naming[i] = image[i];
+  PutInt32(naming + kHeaderFirstFree, n);
+  return JournalRepairPair(fb, 0, naming, kLiveRecordStatus, before) && CommitJournal(fb);
 }
 
 void InsertRecord(FileBlock fb, int32_t& recordNumber, const void* buffer) {
