@@ -129,13 +129,18 @@ bool UnlockStationArea(const IsamFileRec& dia, int32_t tableLength) {
   return UnlockRegion(dia, kDiaTableOffset, tableLength);
 }
 
+// The open byte and the station area, tried together 1 + IsamLockRetries
+// times: a station holding the fileblock lock keeps both, a reader only
+// its slot inside the station area.
 bool LockFileBlockRegions(FileBlock fb) {
-  if (!LockRegion(fb->dia, kDiaLockByte, 1)) return Fail(kErrLockBusy), false;
-  if (!LockStationArea(fb->dia, fb->net->tableLength)) {
-    UnlockRegion(fb->dia, kDiaLockByte, 1);
-    return Fail(kErrLockBusy), false;
+  bool byte = false;
+  for (uint32_t tries = 0; tries <= IsamLockRetries; ++tries) {
+    if (!byte) byte = LockRegion(fb->dia, kDiaLockByte, 1);
+    if (byte && LockRegion(fb->dia, kDiaTableOffset, fb->net->tableLength)) return true;
+    platform::Delay(IsamLockDelay);
   }
-  return true;
+  if (byte) UnlockRegion(fb->dia, kDiaLockByte, 1);
+  return Fail(kErrLockBusy), false;
 }
 
 bool UnlockFileBlockRegions(FileBlock fb) {
