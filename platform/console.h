@@ -31,7 +31,7 @@ constexpr int kNoMoreKeys = -1;
 // Output and input go to standard output and standard input from now on.
 void UseStandardHandles();
 
-void ClrScr();                  // clears the window, cursor to its top left
+void ClrScr();                     // clears the window, cursor to its top left
 void GotoXY(int column, int row);  // absolute; outside the window is ignored
 int WhereX();
 int WhereY();
@@ -45,7 +45,7 @@ int ScreenMode();  // kModeColour or kModeMono
 // every other byte is a character of the PC character set.
 void Write(const std::string& text);
 void WriteLn(const std::string& text = "");  // text, then CR LF
-void Beep();                                  // one tone
+void Beep();                                 // one tone
 
 // True when a key is waiting. Never blocks.
 bool KeyPressed();

@@ -17,28 +17,26 @@ using DosHandle = int;
 constexpr DosHandle kNoHandle = -1;
 
 // DOS error codes used by the layers above.
-enum DosError : uint16_t {
-  kDosOk = 0,
-  kDosInvalidFunction = 1,
-  kDosFileNotFound = 2,
-  kDosPathNotFound = 3,
-  kDosTooManyOpenFiles = 4,
-  kDosAccessDenied = 5,
-  kDosInvalidHandle = 6,
-  kDosInsufficientMemory = 8,
-  kDosInvalidAccessCode = 12,
-  kDosNotSameDevice = 17,
-  kDosWriteProtected = 19,
-  kDosDriveNotReady = 21,
-  kDosSeekError = 25,
-  kDosWriteFault = 29,
-  kDosReadFault = 30,
-  kDosGeneralFailure = 31,
-  kDosSharingViolation = 32,
-  kDosLockViolation = 33,
-  kDosDiskFull = 39,
-  kDosFileExists = 80,
-};
+constexpr uint16_t kDosOk = 0;
+constexpr uint16_t kDosInvalidFunction = 1;
+constexpr uint16_t kDosFileNotFound = 2;
+constexpr uint16_t kDosPathNotFound = 3;
+constexpr uint16_t kDosTooManyOpenFiles = 4;
+constexpr uint16_t kDosAccessDenied = 5;
+constexpr uint16_t kDosInvalidHandle = 6;
+constexpr uint16_t kDosInsufficientMemory = 8;
+constexpr uint16_t kDosInvalidAccessCode = 12;
+constexpr uint16_t kDosNotSameDevice = 17;
+constexpr uint16_t kDosWriteProtected = 19;
+constexpr uint16_t kDosDriveNotReady = 21;
+constexpr uint16_t kDosSeekError = 25;
+constexpr uint16_t kDosWriteFault = 29;
+constexpr uint16_t kDosReadFault = 30;
+constexpr uint16_t kDosGeneralFailure = 31;
+constexpr uint16_t kDosSharingViolation = 32;
+constexpr uint16_t kDosLockViolation = 33;
+constexpr uint16_t kDosDiskFull = 39;
+constexpr uint16_t kDosFileExists = 80;
 
 // Open modes, as the low bits of the DOS open mode byte.
 enum DosAccess : uint8_t { kReadOnly = 0, kWriteOnly = 1, kReadWrite = 2 };

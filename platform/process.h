@@ -11,14 +11,16 @@ void StartProgram(int argc, char** argv);
 // The path the program was started under (argv[0], looked up along PATH
 // when it has no folder), symbolic links not resolved.
 std::string ProgramPath();
-int ArgumentCount();             // without the program itself
+int ArgumentCount();              // without the program itself
 std::string Argument(int index);  // 1-based
 
-// The exit-handler chain. A unit installs its handler and keeps the one
-// installed before it; a handler ends by calling the one it replaced. At
-// every end of the program the newest handler runs first.
+// The exit-handler chain. Each unit installs its handler once; at every end
+// of the program (return from main, Halt, exit) the handlers run one after
+// the other, newest first, each exactly once. A handler does not call the
+// one installed before it: the chain does. Halt inside a handler sets the
+// exit code and the remaining handlers still run.
 using ExitHandler = void (*)();
-ExitHandler InstallExitHandler(ExitHandler handler);
+void InstallExitHandler(ExitHandler handler);
 
 // Ends the program with `code`, running the exit-handler chain.
 [[noreturn]] void Halt(int code);

@@ -1,0 +1,144 @@
+#include "common/caller_list_reader.h"
+
+#include "common/text_ops.h"
+
+namespace {
+
+constexpr size_t kBeginLength = 12;
+const char kBeginTag[] = "BEGIN-CALLER";
+const char kEndTag[] = "END-CALLER";
+constexpr int32_t kMaxWord = 65535;
+
+// How one tag's value goes into the record.
+using TagHandler = void (*)(CallerRec& rec, const std::string& value);
+
+template <size_t N, PString<N> CallerRec::*Field>
+void Text(CallerRec& rec, const std::string& v) {
+  (rec.*Field).Set(FitValue(v, N));
+}
+
+template <uint8_t CallerRec::*Field>
+void Hide(CallerRec& rec, const std::string& v) {
+  rec.*Field = v == "N";
+}
+
+template <uint8_t CallerRec::*Field>
+void Flag(CallerRec& rec, const std::string& v) {
+  rec.*Field = v == "Y";
+}
+
+template <int16_t CallerRec::*Field, int16_t Unreadable>
+void Int(CallerRec& rec, const std::string& v) {
+  rec.*Field = IntOrDefault(v, Unreadable);
+}
+
+template <int32_t CallerRec::*Field>
+void Long(CallerRec& rec, const std::string& v) {
+  rec.*Field = LongOrDefault(v, 0);
+}
+
+// The date fields are words: a number outside 0 to 65535 counts as unreadable.
+template <uint16_t CallerRec::*Field>
+void Word(CallerRec& rec, const std::string& v) {
+  int32_t n = LongOrDefault(v, 0);
+  rec.*Field = static_cast<uint16_t>(n >= 0 && n <= kMaxWord ? n : 0);
+}
+
+struct TagRule {
+  const char* tag;
+  TagHandler handle;
+};
+
+const TagRule kTagRules[] = {
+    {"NAME", Text<25, &CallerRec::Name>},
+    {"BUSINESS", Text<30, &CallerRec::Business>},
+    {"ADDRESS", Text<25, &CallerRec::Address>},
+    {"CITY", Text<25, &CallerRec::City>},
+    {"STATE", Text<18, &CallerRec::State>},
+    {"ZIP", Text<10, &CallerRec::Zip>},
+    {"COUNTRY", Text<18, &CallerRec::Country>},
+    {"SHOWADDRESS", Hide<&CallerRec::HideAddress>},
+    {"HOMEPHONE", Text<25, &CallerRec::HomePhone>},
+    {"SHOWHOMEPHONE", Hide<&CallerRec::HideHomePhone>},
+    {"WORKPHONE", Text<25, &CallerRec::WorkPhone>},
+    {"SHOWWORKPHONE", Hide<&CallerRec::HideWorkPhone>},
+    {"DATAPHONE", Text<25, &CallerRec::DataPhone>},
+    {"SHOWDATAPHONE", Hide<&CallerRec::HideDataPhone>},
+    {"PASSWORD", Text<12, &CallerRec::Password>},
+    {"SECURITY", Int<&CallerRec::Security, -1>},
+    {"ALLOWEDMINS", Int<&CallerRec::AllowedMins, 60>},
+    {"USEDMINS", Int<&CallerRec::UsedMins, 0>},
+    {"UPLOADS", Int<&CallerRec::Uploads, 0>},
+    {"DOWNLOADS", Int<&CallerRec::Downloads, 0>},
+    {"LOGONS", Int<&CallerRec::Logons, 0>},
+    {"BADLOGONS", Int<&CallerRec::BadLogons, 0>},
+    {"LASTMSGREAD", Long<&CallerRec::LastMsgRead>},
+    {"USERFLAG", Long<&CallerRec::UserFlag>},
+    {"ANSI", Flag<&CallerRec::Ansi>},
+    {"EXPERT", Flag<&CallerRec::Expert>},
+    {"PROTOCOL", Int<&CallerRec::Protocol, 0>},
+    {"DATEYEAR", Word<&CallerRec::DateYear>},
+    {"DATEMONTH", Word<&CallerRec::DateMonth>},
+    {"DATEDAY", Word<&CallerRec::DateDay>},
+    {"DATEHOUR", Word<&CallerRec::DateHour>},
+    {"DATEMIN", Word<&CallerRec::DateMin>},
+    {"DATESEC", Word<&CallerRec::DateSec>},
+    {"KEY", Long<&CallerRec::Key>},
+};
+
+// A line taken apart into its upper-cased whole, its tag and its value.
+struct TagLine {
+  std::string text, tag, value;
+};
+
+TagLine Split(const std::string& line) {
+  TagLine t;
+  t.text = UpperCase80(line);
+  if (!TrimBlanks(line).empty()) t.text = TrimBlanks(t.text);
+  size_t open = t.text.find('[');
+  if (open != std::string::npos) t.tag = TrimBlanks(t.text.substr(0, open));
+  std::string v = open == std::string::npos ? t.text : t.text.substr(open + 1);
+  size_t close = v.find(']');
+  v = close == std::string::npos ? std::string() : v.substr(0, close);
+  if (!TrimBlanks(v).empty()) v = TrimBlanks(v);
+  t.value = v;
+  return t;
+}
+
+void Apply(CallerRec& rec, const TagLine& line) {
+  for (const TagRule& rule : kTagRules)
+    if (line.tag == rule.tag) {
+      rule.handle(rec, line.value);
+      return;
+    }
+}
+
+void ReadBlock(platform::TextFile& in, CallerRec& rec) {
+  NewCallerRec(rec);
+  for (;;) {
+    TagLine line = Split(in.ReadLine());
+    if (in.Eof() || line.text == kEndTag) break;
+    Apply(rec, line);
+  }
+  if (TrimBlanks(rec.WorkPhone.Get()).empty()) rec.WorkPhone.Set(rec.HomePhone.Get());
+  if (TrimBlanks(rec.DataPhone.Get()).empty()) rec.DataPhone.Set(rec.HomePhone.Get());
+}
+
+}  // namespace
+
+std::string FitValue(const std::string& text, size_t width) {
+  std::string cut = text.substr(0, width);
+  return TrimBlanks(cut).empty() ? cut : TrimBlanks(cut);
+}
+
+void ReadCallerList(platform::TextFile& in, const CallerStore& store) {
+  int32_t blocks = 0;
+  while (!in.Eof()) {
+    std::string t = TrimBlanks(UpperCase80(in.ReadLine()));
+    if (t.compare(0, kBeginLength, kBeginTag) != 0) continue;
+    ++blocks;
+    CallerRec rec;
+    ReadBlock(in, rec);
+    store(rec, blocks);
+  }
+}

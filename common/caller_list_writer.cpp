@@ -1,0 +1,33 @@
+#include "common/caller_list_writer.h"
+
+#include "common/text_ops.h"
+
+namespace {
+constexpr size_t kTagColumnWidth = 22;
+const char kTagIndent[] = "   ";
+}  // namespace
+
+const CallerTag CallerTags[CallerTagCount] = {
+    {"NAME", 25},       {"BUSINESS", 30},     {"ADDRESS", 25},     {"CITY", 25},
+    {"STATE", 18},      {"ZIP", 10},          {"COUNTRY", 18},     {"SHOWADDRESS", 1},
+    {"HOMEPHONE", 25},  {"SHOWHOMEPHONE", 1}, {"WORKPHONE", 25},   {"SHOWWORKPHONE", 1},
+    {"DATAPHONE", 25},  {"SHOWDATAPHONE", 1}, {"PASSWORD", 12},    {"SECURITY", 5},
+    {"ALLOWEDMINS", 5}, {"USEDMINS", 5},      {"UPLOADS", 5},      {"DOWNLOADS", 5},
+    {"LOGONS", 5},      {"BADLOGONS", 5},     {"LASTMSGREAD", 10}, {"USERFLAG", 10},
+    {"ANSI", 1},        {"EXPERT", 1},        {"PROTOCOL", 5},     {"DATEYEAR", 10},
+    {"DATEMONTH", 10},  {"DATEDAY", 10},      {"DATEHOUR", 10},    {"DATEMIN", 10},
+    {"DATESEC", 10},    {"KEY", 10},
+};
+
+void WriteCallerBlock(platform::TextFile& out, int32_t number, const CallerValues& values) {
+  auto line = [&out](const std::string& text) {
+    out.WriteLine(text);
+    out.TakeError();  // write errors do not stop the list
+  };
+  line("BEGIN-CALLER-" + NumToText(number, 0));
+  for (int i = 0; i < CallerTagCount; ++i)
+    line(kTagIndent + PadRight(CallerTags[i].Name, kTagColumnWidth) + "[" +
+         PadRight(values[i], CallerTags[i].Width) + "]");
+  line("END-CALLER");
+  line("");
+}

@@ -1,0 +1,234 @@
+#include "platform/dos_file.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <stdio.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace platform {
+namespace {
+
+constexpr mode_t kNewFileMode = 0666;
+
+struct ErrnoMapping {
+  int err;
+  uint16_t dos;
+};
+
+// The one table from errno to DOS codes.
+constexpr ErrnoMapping kErrnoToDos[] = {
+    {ENOENT, kDosFileNotFound},       {ENOTDIR, kDosPathNotFound},
+    {ENAMETOOLONG, kDosPathNotFound}, {ELOOP, kDosPathNotFound},
+    {EMFILE, kDosTooManyOpenFiles},   {ENFILE, kDosTooManyOpenFiles},
+    {EACCES, kDosAccessDenied},       {EPERM, kDosAccessDenied},
+    {EISDIR, kDosAccessDenied},       {EROFS, kDosAccessDenied},
+    {ETXTBSY, kDosAccessDenied},      {EEXIST, kDosAccessDenied},
+    {ENOTEMPTY, kDosAccessDenied},    {EBADF, kDosInvalidHandle},
+    {ENOMEM, kDosInsufficientMemory}, {EINVAL, kDosInvalidAccessCode},
+    {EXDEV, kDosNotSameDevice},       {ENOMEDIUM, kDosDriveNotReady},
+    {ENXIO, kDosDriveNotReady},       {ENODEV, kDosDriveNotReady},
+    {ESPIPE, kDosSeekError},          {ENOSPC, kDosDiskFull},
+    {EDQUOT, kDosDiskFull},           {EFBIG, kDosDiskFull},
+    {EAGAIN, kDosLockViolation},      {EIO, kDosGeneralFailure},
+};
+
+uint16_t LastError() {
+  return DosErrorFromErrno(errno);
+}
+
+bool Exists(const std::string& path) {
+  struct stat st;
+  return lstat(path.c_str(), &st) == 0;
+}
+
+bool SameIgnoringCase(const char* a, const std::string& b) {
+  size_t n = std::strlen(a);
+  if (n != b.size()) return false;
+  for (size_t i = 0; i < n; ++i) {
+    unsigned char x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
+    if (x >= 'a' && x <= 'z') x = static_cast<unsigned char>(x - 32);
+    if (y >= 'a' && y <= 'z') y = static_cast<unsigned char>(y - 32);
+    if (x != y) return false;
+  }
+  return true;
+}
+
+// ENOENT for a name whose folder is missing is DOS's "path not found".
+uint16_t OpenError(const std::string& path) {
+  int err = errno;
+  if (err == ENOENT) {
+    size_t slash = path.rfind('/');
+    if (slash != std::string::npos && slash > 0 && !Exists(path.substr(0, slash)))
+      return kDosPathNotFound;
+  }
+  return DosErrorFromErrno(err);
+}
+
+int AccessFlags(uint8_t mode) {
+  switch (mode & 0x07) {
+    case kReadOnly:
+      return O_RDONLY;
+    case kWriteOnly:
+      return O_WRONLY;
+    case kReadWrite:
+      return O_RDWR;
+    default:
+      return -1;
+  }
+}
+
+}  // namespace
+
+uint16_t DosErrorFromErrno(int err) {
+  for (const auto& m : kErrnoToDos)
+    if (m.err == err) return m.dos;
+  return kDosGeneralFailure;
+}
+
+std::string HostPath(const std::string& name) {
+  std::string path = name;
+  for (char& c : path)
+    if (c == '\\') c = '/';
+  if (path.empty() || Exists(path)) return path;
+  size_t slash = path.rfind('/');
+  std::string folder =
+      slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
+  std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
+  if (base.empty()) return path;
+  DIR* dir = opendir(folder.c_str());
+  if (!dir) return path;
+  std::string found;
+  while (dirent* entry = readdir(dir)) {
+    if (SameIgnoringCase(entry->d_name, base)) {
+      found =
+          slash == std::string::npos ? entry->d_name : path.substr(0, slash + 1) + entry->d_name;
+      break;
+    }
+  }
+  closedir(dir);
+  return found.empty() ? path : found;
+}
+
+uint16_t DosCreate(const std::string& name, DosHandle& handle) {
+  std::string path = HostPath(name);
+  int fd = open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, kNewFileMode);
+  if (fd < 0) return OpenError(path);
+  handle = fd;
+  return kDosOk;
+}
+
+uint16_t DosCreateNew(const std::string& name, DosHandle& handle) {
+  std::string path = HostPath(name);
+  if (Exists(path)) return kDosFileExists;
+  int fd = open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, kNewFileMode);
+  if (fd < 0) return errno == EEXIST ? kDosFileExists : OpenError(path);
+  handle = fd;
+  return kDosOk;
+}
+
+uint16_t DosOpen(const std::string& name, uint8_t mode, DosHandle& handle) {
+  int flags = AccessFlags(mode);
+  if (flags < 0) return kDosInvalidAccessCode;
+  std::string path = HostPath(name);
+  struct stat st;
+  if (stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return kDosAccessDenied;
+  int fd = open(path.c_str(), flags | O_CLOEXEC);
+  if (fd < 0) return OpenError(path);
+  handle = fd;
+  return kDosOk;
+}
+
+uint16_t DosClose(DosHandle handle) {
+  if (handle < 0) return kDosInvalidHandle;
+  return close(handle) == 0 ? kDosOk : LastError();
+}
+
+uint16_t DosDelete(const std::string& name) {
+  std::string path = HostPath(name);
+  struct stat st;
+  if (lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return kDosAccessDenied;
+  return unlink(path.c_str()) == 0 ? kDosOk : OpenError(path);
+}
+
+uint16_t DosRename(const std::string& oldName, const std::string& newName) {
+  std::string from = HostPath(oldName);
+  std::string to = HostPath(newName);
+  if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return kDosOk;
+  if (errno == EEXIST) return kDosAccessDenied;
+  if (errno == EINVAL || errno == ENOSYS) {
+    // A file system without the no-replace form: check first, then rename.
+    if (Exists(to)) return kDosAccessDenied;
+    if (rename(from.c_str(), to.c_str()) == 0) return kDosOk;
+  }
+  return OpenError(from);
+}
+
+uint16_t DosSeek(DosHandle handle, int64_t offset, DosSeekFrom from, uint32_t& position) {
+  int whence = from == kFromStart ? SEEK_SET : (from == kFromCurrent ? SEEK_CUR : SEEK_END);
+  off_t result = lseek(handle, static_cast<off_t>(offset), whence);
+  if (result < 0) return LastError();
+  position = static_cast<uint32_t>(result);
+  return kDosOk;
+}
+
+uint16_t DosFileSize(DosHandle handle, uint32_t& size) {
+  return DosSeek(handle, 0, kFromEnd, size);
+}
+
+uint16_t DosRead(DosHandle handle, void* buffer, uint32_t count, uint32_t& done) {
+  done = 0;
+  char* p = static_cast<char*>(buffer);
+  while (done < count) {
+    ssize_t n = read(handle, p + done, count - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return LastError();
+    }
+    if (n == 0) break;
+    done += static_cast<uint32_t>(n);
+  }
+  return kDosOk;
+}
+
+uint16_t DosWrite(DosHandle handle, const void* buffer, uint32_t count, uint32_t& done) {
+  done = 0;
+  if (count == 0) {
+    off_t here = lseek(handle, 0, SEEK_CUR);
+    if (here < 0 || ftruncate(handle, here) != 0) return LastError();
+    return kDosOk;
+  }
+  const char* p = static_cast<const char*>(buffer);
+  while (done < count) {
+    ssize_t n = write(handle, p + done, count - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      // A full disk: DOS reports the short count, not an error.
+      if ((errno == ENOSPC || errno == EDQUOT) && done > 0) return kDosOk;
+      return LastError();
+    }
+    done += static_cast<uint32_t>(n);
+  }
+  return kDosOk;
+}
+
+uint16_t DosCommit(DosHandle handle) {
+  return fsync(handle) == 0 ? kDosOk : LastError();
+}
+
+uint16_t DosDuplicate(DosHandle handle, DosHandle& copy) {
+  int fd = fcntl(handle, F_DUPFD_CLOEXEC, 0);
+  if (fd < 0) return LastError();
+  copy = fd;
+  return kDosOk;
+}
+
+bool DosFileExists(const std::string& name) {
+  struct stat st;
+  return stat(HostPath(name).c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+}  // namespace platform

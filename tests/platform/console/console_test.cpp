@@ -1,0 +1,136 @@
+#include "platform/console.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "common/text_ops.h"
+
+namespace {
+
+using namespace platform;
+
+// Connects the console to a pipe for its output and one for its keys.
+class ConsoleTest : public ::testing::Test {
+ protected:
+  void Attach(bool terminal, const std::string& keys = "") {
+    ASSERT_EQ(pipe(out_), 0);
+    ASSERT_EQ(pipe(in_), 0);
+    fcntl(out_[0], F_SETFL, O_NONBLOCK);
+    ASSERT_EQ(write(in_[1], keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
+    close(in_[1]);
+    ConsoleAttach(out_[1], in_[0], terminal, kModeColour);
+    Window(1, 1, 80, 25);
+    SetTextAttr(0x07);
+    ClrScr();
+    Drain();
+  }
+  void TearDown() override {
+    ConsoleAttach(open("/dev/null", O_WRONLY), open("/dev/null", O_RDONLY), false, kModeColour);
+    for (int fd : {out_[0], out_[1], in_[0]})
+      if (fd >= 0) close(fd);
+  }
+  std::string Drain() {
+    FlushConsole();
+    std::string text;
+    char buf[4096];
+    ssize_t n;
+    while ((n = read(out_[0], buf, sizeof buf)) > 0) text.append(buf, static_cast<size_t>(n));
+    return text;
+  }
+  int out_[2] = {-1, -1};
+  int in_[2] = {-1, -1};
+};
+
+TEST_F(ConsoleTest, WritesAtTheCursorAndWrapsAtTheRightEdge) {
+  Attach(false);
+  GotoXY(78, 3);
+  Write("abcde");
+  EXPECT_EQ(ScreenRow(3).substr(77), "abc");
+  EXPECT_EQ(ScreenRow(4).substr(0, 3), "de ");
+  EXPECT_EQ(WhereX(), 3);
+  EXPECT_EQ(WhereY(), 4);
+}
+
+TEST_F(ConsoleTest, LineEndAtTheBottomScrollsTheWindow) {
+  Attach(false);
+  GotoXY(1, 24);
+  WriteLn("row24");
+  Write("row25");
+  WriteLn();
+  EXPECT_EQ(ScreenRow(23).substr(0, 5), "row24");
+  EXPECT_EQ(ScreenRow(24).substr(0, 5), "row25");
+  EXPECT_EQ(ScreenRow(25), std::string(80, ' '));
+  EXPECT_EQ(WhereY(), 25);
+}
+
+TEST_F(ConsoleTest, WindowLimitsClearingWritingAndScrolling) {
+  Attach(false);
+  GotoXY(1, 5);
+  Write(std::string(80, 'x'));
+  Window(10, 4, 20, 6);
+  SetTextAttr(0x1F);
+  ClrScr();
+  EXPECT_EQ(WhereX(), 10);
+  EXPECT_EQ(WhereY(), 4);
+  EXPECT_EQ(ScreenRow(5), std::string(9, 'x') + std::string(11, ' ') + std::string(60, 'x'));
+  EXPECT_EQ(ScreenAttr(10, 5), 0x1F);
+  EXPECT_EQ(ScreenAttr(9, 5), 0x07);
+  GotoXY(1, 1);  // outside the window: ignored
+  EXPECT_EQ(WhereX(), 10);
+  WriteLn("one");
+  WriteLn("two");
+  WriteLn("three");  // the window scrolls, the screen beside it does not
+  EXPECT_EQ(ScreenRow(4).substr(9, 11), "two        ");
+  EXPECT_EQ(ScreenRow(5).substr(9, 11), "three      ");
+  EXPECT_EQ(ScreenRow(5).substr(0, 9), std::string(9, 'x'));
+}
+
+TEST_F(ConsoleTest, RedirectedOutputIsTheTextAloneWithNewlines) {
+  Attach(false);
+  ClrScr();
+  WriteLn("first");
+  GotoXY(25, 9);
+  Write("12");
+  SetTextAttr(0x0E);
+  Write("\r\n");
+  Write("bell\a");
+  EXPECT_EQ(Drain(), "first\n12\nbell\a");
+}
+
+TEST_F(ConsoleTest, TerminalOutputDrawsTheScreenWithAnsiSequences) {
+  Attach(true);
+  GotoXY(3, 2);
+  SetTextAttr(0x1E);
+  Write("A\xC9");
+  std::string out = Drain();
+  EXPECT_NE(out.find("\x1b[2;3H"), std::string::npos) << out;
+  EXPECT_NE(out.find("\x1b[0;93;44mA\xe2\x95\x94"), std::string::npos) << out;
+  EXPECT_NE(out.find("\x1b[2;5H"), std::string::npos) << out;  // cursor after the text
+}
+
+TEST_F(ConsoleTest, KeysAreReadOneAtATimeAndTheEndNeverBlocks) {
+  Attach(false, "ab");
+  EXPECT_TRUE(KeyPressed());
+  EXPECT_EQ(ReadKey(), 'a');
+  EXPECT_EQ(ReadKey(), 'b');
+  EXPECT_EQ(ReadKey(), kNoMoreKeys);
+  EXPECT_TRUE(KeyPressed());
+  EXPECT_EQ(ReadKey(), kNoMoreKeys);
+}
+
+TEST_F(ConsoleTest, AskYesNoIgnoresOtherKeysAndEchoesTheAnswer) {
+  Attach(false, "xq\ry");
+  EXPECT_EQ(AskYesNo(), 'Y');
+  EXPECT_EQ(Drain(), "y\n\n");
+}
+
+TEST_F(ConsoleTest, AskYesNoAnswersNAtTheEndOfInput) {
+  Attach(false, "zz");
+  EXPECT_EQ(AskYesNo(), 'N');
+  EXPECT_EQ(Drain(), "N\n\n");
+}
+
+}  // namespace

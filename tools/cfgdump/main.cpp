@@ -1,0 +1,107 @@
+// CFGDUMP: writes the USER= entries of CORVENTA.CNF to CALLERS.LST.
+#include "common/caller_list_writer.h"
+#include "common/host_config.h"
+#include "common/text_ops.h"
+#include "platform/console.h"
+#include "platform/process.h"
+#include "platform/text_file.h"
+
+namespace {
+
+const char kListFile[] = "CALLERS.LST";
+constexpr int kStatusRow = 9;
+constexpr int kEchoRow = 12;
+
+void ShowBanner() {
+  platform::WriteLn("CFGDUMP.EXE by Quendel");
+  platform::WriteLn();
+  platform::WriteLn("This program  converts  the  USER=  entries  in  your  CORVENTA.CNF");
+  platform::WriteLn("to the CALLERS.LST text file compatible with the USRSFIL.DAT caller");
+  platform::WriteLn("database used in HALBERON releases.  The new database contains much");
+  platform::WriteLn("more  information  about the  caller than the  .CNF file,  and some");
+  platform::WriteLn("information will be incomplete.");
+  platform::WriteLn();
+}
+
+std::string Bracketed(const char* tag, const std::string& value) {
+  return "   " + PadRight(tag, 22) + "[" + value + "]";
+}
+
+// The entry on rows 12 to 19, over the previous one; the password stays hidden.
+void EchoEntry(int i, const CnfUser& user) {
+  std::string security = Bracketed("SECURITY", NumToText(user.Security, 5));
+  platform::GotoXY(1, kEchoRow);
+  platform::WriteLn("BEGIN-CALLER-" + NumToText(i, 0));
+  platform::WriteLn(Bracketed("NAME", PadRight(user.Name.Get(), 25)));
+  platform::WriteLn(Bracketed("PASSWORD", std::string(12, '*')));
+  platform::WriteLn(security);
+  platform::WriteLn(Bracketed("DATAPHONE", PadRight(user.DataPhone.Get(), 25)));
+  platform::WriteLn(security);
+  platform::WriteLn(Bracketed("ANSI", user.Ansi ? "Y" : "N"));
+  platform::Write("END-CALLER");
+}
+
+CallerValues EntryValues(const CnfUser& user, int16_t timeLimit) {
+  CallerValues v;
+  const std::string zero = "0";
+  v = {user.Name.Get(),
+       "",
+       "",
+       "",
+       "",
+       "",
+       "",
+       "N",
+       "",
+       "N",
+       "",
+       "N",
+       user.DataPhone.Get(),
+       "N",
+       user.Password.Get(),
+       NumToText(user.Security, 5),
+       NumToText(timeLimit, 5),
+       zero,
+       zero,
+       zero,
+       zero,
+       zero,
+       zero,
+       zero,
+       user.Ansi ? "Y" : "N",
+       "N",
+       zero,
+       zero,
+       zero,
+       zero,
+       zero,
+       zero,
+       zero,
+       zero};
+  return v;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  platform::StartProgram(argc, argv);
+  platform::ClrScr();
+  platform::CtrlBreakOff();
+  ShowBanner();
+  ReadHostConfig(kStatusRow);
+  platform::TextFile list;
+  if (list.Create(kListFile) != 0) {
+    platform::WriteLn();
+    platform::WriteLn("Error Creating CALLERS.LST");
+    platform::WriteLn();
+    return 1;
+  }
+  platform::WriteLn();
+  platform::WriteLn();
+  for (int i = 1; i <= Config.UserCount; ++i) {
+    EchoEntry(i, Config.Users[i]);
+    WriteCallerBlock(list, i, EntryValues(Config.Users[i], Config.TimeLimit));
+  }
+  list.Close();
+  return 0;
+}
