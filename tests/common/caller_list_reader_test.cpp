@@ -1,5 +1,7 @@
 // ReadCallerList and FitValue: blocks, tag lines, conversions, defaults and
 // what the reader tolerates.
+#include "common/caller_list_reader.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -7,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "common/caller_list_reader.h"
 #include "platform/text_file.h"
 #include "tests/common/caller_bytes.h"
 #include "tests/common/caller_list_text.h"
@@ -72,9 +73,15 @@ TEST(FitValue, CutsThenTrimsUnlessAllBlanks) {
     std::string expected;
   };
   const Case cases[] = {
-      {"abc", 5, "abc"},          {"  abc  ", 10, "abc"},      {"   ", 5, "   "},
-      {"      ", 3, "   "},       {"abcdefghij", 5, "abcde"},  {"abc   def", 5, "abc"},
-      {" ab cd", 4, "ab"},        {"", 5, ""},                 {"a", 0, ""},
+      {"abc", 5, "abc"},
+      {"  abc  ", 10, "abc"},
+      {"   ", 5, "   "},
+      {"      ", 3, "   "},
+      {"abcdefghij", 5, "abcde"},
+      {"abc   def", 5, "abc"},
+      {" ab cd", 4, "ab"},
+      {"", 5, ""},
+      {"a", 0, ""},
       {"\tx\t", 5, "\tx\t"},
   };
   for (const Case& c : cases)
@@ -90,23 +97,40 @@ TEST(ReadCallerList, EmptyBlockGivesTheNewCallerDefaults) {
 
 TEST(ReadCallerList, EveryTagGoesToItsField) {
   const Bytes got = ReadOne({
-      RawTagLine("NAME", "john smith"),        RawTagLine("BUSINESS", "Acme Widgets"),
-      RawTagLine("ADDRESS", "1 Main St"),      RawTagLine("CITY", "Springfield"),
-      RawTagLine("STATE", "Illinois"),         RawTagLine("ZIP", "62701"),
-      RawTagLine("COUNTRY", "USA"),            RawTagLine("SHOWADDRESS", "Y"),
-      RawTagLine("HOMEPHONE", "555-0100"),     RawTagLine("SHOWHOMEPHONE", "N"),
-      RawTagLine("WORKPHONE", "555-0101"),     RawTagLine("SHOWWORKPHONE", "Y"),
-      RawTagLine("DATAPHONE", "555-0102"),     RawTagLine("SHOWDATAPHONE", "y"),
-      RawTagLine("PASSWORD", "secret"),        RawTagLine("SECURITY", "-5"),
-      RawTagLine("ALLOWEDMINS", "45"),         RawTagLine("USEDMINS", "3"),
-      RawTagLine("UPLOADS", "4"),              RawTagLine("DOWNLOADS", "5"),
-      RawTagLine("LOGONS", "6"),               RawTagLine("BADLOGONS", "7"),
-      RawTagLine("LASTMSGREAD", "2147483647"), RawTagLine("USERFLAG", "-1"),
-      RawTagLine("ANSI", "Y"),                 RawTagLine("EXPERT", "y"),
-      RawTagLine("PROTOCOL", "2"),             RawTagLine("DATEYEAR", "1993"),
-      RawTagLine("DATEMONTH", "07"),           RawTagLine("DATEDAY", "$0C"),
-      RawTagLine("DATEHOUR", "9"),             RawTagLine("DATEMIN", "+5"),
-      RawTagLine("DATESEC", "65535"),          RawTagLine("KEY", "123456"),
+      RawTagLine("NAME", "john smith"),
+      RawTagLine("BUSINESS", "Acme Widgets"),
+      RawTagLine("ADDRESS", "1 Main St"),
+      RawTagLine("CITY", "Springfield"),
+      RawTagLine("STATE", "Illinois"),
+      RawTagLine("ZIP", "62701"),
+      RawTagLine("COUNTRY", "USA"),
+      RawTagLine("SHOWADDRESS", "Y"),
+      RawTagLine("HOMEPHONE", "555-0100"),
+      RawTagLine("SHOWHOMEPHONE", "N"),
+      RawTagLine("WORKPHONE", "555-0101"),
+      RawTagLine("SHOWWORKPHONE", "Y"),
+      RawTagLine("DATAPHONE", "555-0102"),
+      RawTagLine("SHOWDATAPHONE", "y"),
+      RawTagLine("PASSWORD", "secret"),
+      RawTagLine("SECURITY", "-5"),
+      RawTagLine("ALLOWEDMINS", "45"),
+      RawTagLine("USEDMINS", "3"),
+      RawTagLine("UPLOADS", "4"),
+      RawTagLine("DOWNLOADS", "5"),
+      RawTagLine("LOGONS", "6"),
+      RawTagLine("BADLOGONS", "7"),
+      RawTagLine("LASTMSGREAD", "2147483647"),
+      RawTagLine("USERFLAG", "-1"),
+      RawTagLine("ANSI", "Y"),
+      RawTagLine("EXPERT", "y"),
+      RawTagLine("PROTOCOL", "2"),
+      RawTagLine("DATEYEAR", "1993"),
+      RawTagLine("DATEMONTH", "07"),
+      RawTagLine("DATEDAY", "$0C"),
+      RawTagLine("DATEHOUR", "9"),
+      RawTagLine("DATEMIN", "+5"),
+      RawTagLine("DATESEC", "65535"),
+      RawTagLine("KEY", "123456"),
   });
   Bytes expected = DefaultCallerBytes();
   PutText(expected, 35, 25, "JOHN SMITH");
@@ -152,12 +176,12 @@ struct NumberTag {
   int64_t unreadable;
 };
 const NumberTag kNumberTags[] = {
-    {"SECURITY", 257, 2, -1},   {"ALLOWEDMINS", 261, 2, 60}, {"USEDMINS", 263, 2, 0},
-    {"UPLOADS", 265, 2, 0},     {"DOWNLOADS", 267, 2, 0},    {"LOGONS", 269, 2, 0},
-    {"BADLOGONS", 279, 2, 0},   {"LASTMSGREAD", 271, 4, 0},  {"USERFLAG", 275, 4, 0},
-    {"PROTOCOL", 281, 2, 0},    {"DATEYEAR", 283, 2, 0},     {"DATEMONTH", 285, 2, 0},
-    {"DATEDAY", 287, 2, 0},     {"DATEHOUR", 289, 2, 0},     {"DATEMIN", 291, 2, 0},
-    {"DATESEC", 293, 2, 0},     {"KEY", 308, 4, 0},
+    {"SECURITY", 257, 2, -1}, {"ALLOWEDMINS", 261, 2, 60}, {"USEDMINS", 263, 2, 0},
+    {"UPLOADS", 265, 2, 0},   {"DOWNLOADS", 267, 2, 0},    {"LOGONS", 269, 2, 0},
+    {"BADLOGONS", 279, 2, 0}, {"LASTMSGREAD", 271, 4, 0},  {"USERFLAG", 275, 4, 0},
+    {"PROTOCOL", 281, 2, 0},  {"DATEYEAR", 283, 2, 0},     {"DATEMONTH", 285, 2, 0},
+    {"DATEDAY", 287, 2, 0},   {"DATEHOUR", 289, 2, 0},     {"DATEMIN", 291, 2, 0},
+    {"DATESEC", 293, 2, 0},   {"KEY", 308, 4, 0},
 };
 
 TEST(ReadCallerList, UnreadableNumbersTakeTheirDefaults) {
@@ -175,32 +199,32 @@ TEST(ReadCallerList, UnreadableNumbersTakeTheirDefaults) {
 
 TEST(ReadCallerList, NumberForms) {
   const std::pair<std::string, int64_t> security[] = {
-      {"007", 7}, {"+12", 12}, {"$1F", 31}, {"-32768", -1}, {"32767", 32767},
-      {"32768", -1}, {"  5  ", 5}, {"$8000", -1}};
+      {"007", 7},       {"+12", 12},   {"$1F", 31},  {"-32768", -1},
+      {"32767", 32767}, {"32768", -1}, {"  5  ", 5}, {"$8000", -1}};
   for (const auto& [text, value] : security)
     EXPECT_EQ(NumberAt(ReadOne({RawTagLine("SECURITY", text)}), 257, 2), value) << text;
-  const std::pair<std::string, int64_t> key[] = {
-      {"2147483647", 2147483647}, {"2147483648", 0}, {"-2147483648", 0}, {"$7fffffff", 2147483647},
-      {"0000000042", 42}};
+  const std::pair<std::string, int64_t> key[] = {{"2147483647", 2147483647},
+                                                 {"2147483648", 0},
+                                                 {"-2147483648", 0},
+                                                 {"$7fffffff", 2147483647},
+                                                 {"0000000042", 42}};
   for (const auto& [text, value] : key)
     EXPECT_EQ(NumberAt(ReadOne({RawTagLine("KEY", text)}), 308, 4), value) << text;
 }
 
 TEST(ReadCallerList, ShowFlagsAreStoredInverted) {
-  const std::pair<const char*, uint8_t> cases[] = {
-      {"N", 1}, {"n", 1}, {" N ", 1}, {"Y", 0}, {"", 0}, {"X", 0}, {"NO", 0}, {"   ", 0}};
-  const std::pair<const char*, size_t> flags[] = {{"SHOWADDRESS", 98},
-                                                  {"SHOWHOMEPHONE", 189},
-                                                  {"SHOWWORKPHONE", 216},
-                                                  {"SHOWDATAPHONE", 243}};
+  const std::pair<const char*, uint8_t> cases[] = {{"N", 1}, {"n", 1}, {" N ", 1}, {"Y", 0},
+                                                   {"", 0},  {"X", 0}, {"NO", 0},  {"   ", 0}};
+  const std::pair<const char*, size_t> flags[] = {
+      {"SHOWADDRESS", 98}, {"SHOWHOMEPHONE", 189}, {"SHOWWORKPHONE", 216}, {"SHOWDATAPHONE", 243}};
   for (const auto& [tag, at] : flags)
     for (const auto& [value, hide] : cases)
       EXPECT_EQ(ReadOne({RawTagLine(tag, value)})[at], hide) << tag << " [" << value << "]";
 }
 
 TEST(ReadCallerList, AnsiAndExpertAreTrueOnlyForY) {
-  const std::pair<const char*, uint8_t> cases[] = {
-      {"Y", 1}, {"y", 1}, {" Y", 1}, {"N", 0}, {"YES", 0}, {"", 0}, {"1", 0}};
+  const std::pair<const char*, uint8_t> cases[] = {{"Y", 1},   {"y", 1}, {" Y", 1}, {"N", 0},
+                                                   {"YES", 0}, {"", 0},  {"1", 0}};
   for (const auto& [value, on] : cases) {
     EXPECT_EQ(ReadOne({RawTagLine("ANSI", value)})[259], on) << "ANSI [" << value << "]";
     EXPECT_EQ(ReadOne({RawTagLine("EXPERT", value)})[260], on) << "EXPERT [" << value << "]";
@@ -235,8 +259,8 @@ TEST(ReadCallerList, TextValuesAreFittedToTheirFields) {
 
 TEST(ReadCallerList, BlankWorkAndDataPhoneCopyTheHomePhone) {
   const std::string home = RawTagLine("HOMEPHONE", "555");
-  for (const std::string& work : {std::string(), RawTagLine("WORKPHONE", ""),
-                                  RawTagLine("WORKPHONE", "    ")}) {
+  for (const std::string& work :
+       {std::string(), RawTagLine("WORKPHONE", ""), RawTagLine("WORKPHONE", "    ")}) {
     std::vector<std::string> lines = {home, RawTagLine("DATAPHONE", "777")};
     if (!work.empty()) lines.push_back(work);
     const Bytes got = ReadOne(lines);
@@ -257,7 +281,7 @@ TEST(ReadCallerList, DamagedAndUnknownLinesArePassedOver) {
     std::string name;  // the Name stored afterwards
   };
   const Case cases[] = {
-      {"   NAME [ANNA", ""},                  // no "]": the empty value
+      {"   NAME [ANNA", ""},                    // no "]": the empty value
       {"   NAME ANNA]", std::string(25, ' ')},  // no "[": no tag
       {RawTagLine("NAMES", "ANNA"), std::string(25, ' ')},
       {RawTagLine("NAME2", "ANNA"), std::string(25, ' ')},
@@ -320,7 +344,9 @@ TEST(ReadCallerList, BlockWithoutEndRunsIntoTheNext) {
 }
 
 TEST(ReadCallerList, TheLastLineOfTheFileIsNotHandledInsideABlock) {
-  for (const char* end : {"", "\r\n", "\r\n\x1a", "\x1a" "END-CALLER\r\n"}) {
+  for (const char* end : {"", "\r\n", "\r\n\x1a",
+                          "\x1a"
+                          "END-CALLER\r\n"}) {
     const std::vector<Stored> stored =
         ReadList(std::string("BEGIN-CALLER\r\n   NAME [A]\r\n   SECURITY [5]") + end);
     ASSERT_EQ(stored.size(), 1u) << "ending \"" << end << "\"";

@@ -57,9 +57,9 @@ CallerValues ExportedEntry(const std::string& name, const std::string& password,
 }
 
 TEST(CallerListRoundTrip, ExportedEntriesLoadAsTheirCallers) {
-  const std::vector<Bytes> records = RoundTrip(
-      {ExportedEntry("ANNA", "SECRET", true, 10, "555-1234", 60),
-       ExportedEntry("John Smith", "", false, -5, "", 45)});
+  const std::vector<Bytes> records =
+      RoundTrip({ExportedEntry("ANNA", "SECRET", true, 10, "555-1234", 60),
+                 ExportedEntry("John Smith", "", false, -5, "", 45)});
   ASSERT_EQ(records.size(), 2u);
 
   Bytes anna = DefaultCallerBytes();
@@ -82,13 +82,40 @@ TEST(CallerListRoundTrip, ExportedEntriesLoadAsTheirCallers) {
 }
 
 TEST(CallerListRoundTrip, EveryFieldSurvives) {
-  CallerValues v = {"Mary Ann Jones", "Widgets", "1 Main St",  "Paris",     "Ile de France",
-                    "75001",          "France",  "Y",          "555-0100",  "N",
-                    "555-0101",       "Y",       "555-0102",   "N",         "pass",
-                    "32767",          "-32768",  "1",          "2",         "3",
-                    "4",              "5",       "2147483647", "-1",        "N",
-                    "Y",              "6",       "65535",      "12",        "31",
-                    "23",             "59",      "0",          "-214748364"};
+  CallerValues v = {"Mary Ann Jones",
+                    "Widgets",
+                    "1 Main St",
+                    "Paris",
+                    "Ile de France",
+                    "75001",
+                    "France",
+                    "Y",
+                    "555-0100",
+                    "N",
+                    "555-0101",
+                    "Y",
+                    "555-0102",
+                    "N",
+                    "pass",
+                    "32767",
+                    "-32768",
+                    "1",
+                    "2",
+                    "3",
+                    "4",
+                    "5",
+                    "2147483647",
+                    "-1",
+                    "N",
+                    "Y",
+                    "6",
+                    "65535",
+                    "12",
+                    "31",
+                    "23",
+                    "59",
+                    "0",
+                    "-214748364"};
   const std::vector<Bytes> records = RoundTrip({v});
   ASSERT_EQ(records.size(), 1u);
   Bytes expected = DefaultCallerBytes();

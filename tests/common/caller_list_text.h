@@ -14,15 +14,15 @@ struct ListTag {
 
 // The 34 tags in canonical order with their written widths.
 constexpr std::array<ListTag, 34> kListTags = {{
-    {"NAME", 25},        {"BUSINESS", 30},    {"ADDRESS", 25},   {"CITY", 25},
-    {"STATE", 18},       {"ZIP", 10},         {"COUNTRY", 18},   {"SHOWADDRESS", 1},
-    {"HOMEPHONE", 25},   {"SHOWHOMEPHONE", 1}, {"WORKPHONE", 25}, {"SHOWWORKPHONE", 1},
-    {"DATAPHONE", 25},   {"SHOWDATAPHONE", 1}, {"PASSWORD", 12},  {"SECURITY", 5},
-    {"ALLOWEDMINS", 5},  {"USEDMINS", 5},     {"UPLOADS", 5},    {"DOWNLOADS", 5},
-    {"LOGONS", 5},       {"BADLOGONS", 5},    {"LASTMSGREAD", 10}, {"USERFLAG", 10},
-    {"ANSI", 1},         {"EXPERT", 1},       {"PROTOCOL", 5},   {"DATEYEAR", 10},
-    {"DATEMONTH", 10},   {"DATEDAY", 10},     {"DATEHOUR", 10},  {"DATEMIN", 10},
-    {"DATESEC", 10},     {"KEY", 10},
+    {"NAME", 25},       {"BUSINESS", 30},     {"ADDRESS", 25},     {"CITY", 25},
+    {"STATE", 18},      {"ZIP", 10},          {"COUNTRY", 18},     {"SHOWADDRESS", 1},
+    {"HOMEPHONE", 25},  {"SHOWHOMEPHONE", 1}, {"WORKPHONE", 25},   {"SHOWWORKPHONE", 1},
+    {"DATAPHONE", 25},  {"SHOWDATAPHONE", 1}, {"PASSWORD", 12},    {"SECURITY", 5},
+    {"ALLOWEDMINS", 5}, {"USEDMINS", 5},      {"UPLOADS", 5},      {"DOWNLOADS", 5},
+    {"LOGONS", 5},      {"BADLOGONS", 5},     {"LASTMSGREAD", 10}, {"USERFLAG", 10},
+    {"ANSI", 1},        {"EXPERT", 1},        {"PROTOCOL", 5},     {"DATEYEAR", 10},
+    {"DATEMONTH", 10},  {"DATEDAY", 10},      {"DATEHOUR", 10},    {"DATEMIN", 10},
+    {"DATESEC", 10},    {"KEY", 10},
 }};
 
 inline std::string Fill(std::string text, size_t width) {

@@ -1,9 +1,10 @@
 // WriteCallerBlock: the canonical block, line for line and byte for byte.
+#include "common/caller_list_writer.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "common/caller_list_writer.h"
 #include "platform/text_file.h"
 #include "tests/common/caller_list_text.h"
 #include "tests/platform/scratch_dir.h"

@@ -1,12 +1,13 @@
 // The caller record's byte layout, the defaults of a new caller and the
 // stored-date stamp.
+#include "common/caller_rec.h"
+
 #include <gtest/gtest.h>
 
 #include <cstddef>
 #include <cstring>
 #include <vector>
 
-#include "common/caller_rec.h"
 #include "platform/clock.h"
 #include "tests/common/caller_bytes.h"
 
@@ -19,7 +20,10 @@ struct FieldAt {
   const char* name;
   size_t offset, expectedOffset, size, expectedSize;
 };
-#define FIELD(f, off, sz) FieldAt{#f, offsetof(CallerRec, f), off, sizeof(CallerRec::f), sz}
+#define FIELD(f, off, sz)                                     \
+  FieldAt {                                                   \
+#f, offsetof(CallerRec, f), off, sizeof(CallerRec::f), sz \
+  }
 
 TEST(CallerRecLayout, EveryFieldAtItsOffset) {
   EXPECT_EQ(sizeof(CallerRec), 312u);

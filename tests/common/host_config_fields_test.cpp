@@ -44,9 +44,10 @@ TEST(NextField, CutsFieldsOffTheLine) {
       {" A ; B ;", {"A", "B", ""}, {" B ", "", ""}},
       {"A;B;;;", {"A", "B", ""}, {"B", "", ""}},
       {"x\ny;z", {"xy", "z"}, {"z", ""}},
-      {"N;P;Y;10;555-1234;extra", {"N", "P", "Y", "10", "555-1234", "extra"},
-       {"P;Y;10;555-1234;extra", "Y;10;555-1234;extra", "10;555-1234;extra",
-        "555-1234;extra", "extra", ""}},
+      {"N;P;Y;10;555-1234;extra",
+       {"N", "P", "Y", "10", "555-1234", "extra"},
+       {"P;Y;10;555-1234;extra", "Y;10;555-1234;extra", "10;555-1234;extra", "555-1234;extra",
+        "extra", ""}},
   };
   for (const FieldsCase& c : cases) {
     std::string line = c.line;

@@ -1,8 +1,8 @@
 // ReadHostConfig over CORVENTA.CNF files in a scratch folder: the time
 // limit, the USER= entries, the limits of a line and of the table, odd
 // bytes, and the console lines it writes.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <string>
@@ -44,7 +44,6 @@ class HostConfigTest : public ::testing::Test {
   halbtest::ScratchDir dir_;
   halbtest::CurrentDir cwd_;
 };
-
 
 TEST_F(HostConfigTest, TimeLimitRules) {
   const std::pair<std::string, int> cases[] = {
@@ -167,9 +166,9 @@ TEST_F(HostConfigTest, ReadingStartsAfresh) {
 
 TEST_F(HostConfigTest, BadInputIsReadByTheRules) {
   // NUL and bytes above 7Fh are characters of the line.
-  ReadConfig(std::string("USER=a\0b;p\xff\x84;y\r\n", 16));
+  ReadConfig(halbtest::Bytes("USER=a\0b;p\xff\x84;y\r\n"));
   ASSERT_EQ(Config.UserCount, 1);
-  EXPECT_EQ(User(1), (Entry{std::string("A\0B", 3), "P\xff\x84", true, 0, ""}));
+  EXPECT_EQ(User(1), (Entry{halbtest::Bytes("A\0B"), "P\xff\x84", true, 0, ""}));
 
   // A line of 100,000 characters keeps 255, of which 80 count.
   ReadConfig("USER=" + std::string(100000, 'x') + "\r\nUSER=b\r\nTIMELIMIT=45" +
@@ -185,7 +184,9 @@ TEST_F(HostConfigTest, BadInputIsReadByTheRules) {
   EXPECT_EQ(User(1).password, "PW");
 
   // Ctrl-Z in the middle ends the file.
-  ReadConfig("USER=AB\x1a" "CD\r\nUSER=E\r\nTIMELIMIT=5\r\n");
+  ReadConfig(
+      "USER=AB\x1a"
+      "CD\r\nUSER=E\r\nTIMELIMIT=5\r\n");
   ASSERT_EQ(Config.UserCount, 1);
   EXPECT_EQ(User(1).name, "AB");
   EXPECT_EQ(Config.TimeLimit, 60);

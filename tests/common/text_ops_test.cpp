@@ -1,12 +1,13 @@
 // Padding, trimming, upper-casing and the number-to-text forms.
-#include <gtest/gtest.h>
+#include "common/text_ops.h"
+
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <cstdint>
 #include <string>
 
-#include "common/text_ops.h"
 #include "platform/console.h"
 #include "tests/platform/scratch_dir.h"
 
@@ -19,7 +20,7 @@ struct PadCase {
 };
 
 TEST(PadRight, FillsButNeverCuts) {
-  const PadCase cases[] = {{"ab", 5, "ab   "}, {"", 2, "  "},          {"", 0, ""},
+  const PadCase cases[] = {{"ab", 5, "ab   "}, {"", 2, "  "},           {"", 0, ""},
                            {"abc", 3, "abc"},  {"abcdef", 3, "abcdef"}, {" a", 4, " a  "}};
   for (const PadCase& c : cases)
     EXPECT_EQ(PadRight(c.text, c.width), c.expected) << c.text << "/" << c.width;
@@ -69,8 +70,8 @@ TEST(NumRight, RightAlignedDecimalNeverCut) {
 }
 
 TEST(TwoDigits, OneZeroBeforeASingleDigit) {
-  const std::pair<uint16_t, std::string> cases[] = {{0, "00"},     {7, "07"},     {9, "09"},
-                                                    {10, "10"},    {99, "99"},    {100, "100"},
+  const std::pair<uint16_t, std::string> cases[] = {{0, "00"},      {7, "07"},       {9, "09"},
+                                                    {10, "10"},     {99, "99"},      {100, "100"},
                                                     {1993, "1993"}, {65535, "65535"}};
   for (const auto& [n, expected] : cases) EXPECT_EQ(TwoDigits(n), expected) << n;
 }
@@ -102,6 +103,8 @@ TEST_F(AskYesNoTest, IgnoresOtherKeysAndEchoesTheAnswer) {
   EXPECT_EQ(output_, "n\n\n");
 }
 
-TEST_F(AskYesNoTest, EndOfInputAnswersNo) { EXPECT_EQ(Ask("abc"), 'N'); }
+TEST_F(AskYesNoTest, EndOfInputAnswersNo) {
+  EXPECT_EQ(Ask("abc"), 'N');
+}
 
 }  // namespace

@@ -43,6 +43,12 @@ class ScratchDir {
   std::filesystem::path path_;
 };
 
+// A string literal with every byte it holds, NULs included.
+template <size_t N>
+std::string Bytes(const char (&literal)[N]) {
+  return std::string(literal, N - 1);
+}
+
 // Makes the scratch folder the current directory for the lifetime of the
 // object, as the programs expect their files there.
 class CurrentDir {

@@ -2,6 +2,7 @@
 // happens to long lines and odd bytes.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <string>
 #include <vector>
 
@@ -43,7 +44,7 @@ struct ReadCase {
   Lines lines;
 };
 
-std::string S(const char* text, size_t n) { return std::string(text, n); }
+void PrintTo(const ReadCase& c, std::ostream* os) { *os << c.what; }
 
 class TextFileReadTest : public ::testing::TestWithParam<ReadCase> {};
 
@@ -52,6 +53,14 @@ TEST_P(TextFileReadTest, SplitsLinesByTheDosRules) {
 }
 
 const std::string k255(255, 'a');
+
+// "CR LF ends a line" becomes CR_LF_ends_a_line.
+std::string CaseName(const ::testing::TestParamInfo<ReadCase>& info) {
+  std::string name;
+  for (char c : std::string(info.param.what))
+    name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+  return name;
+}
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, TextFileReadTest,
@@ -66,18 +75,28 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"stray LF is a character", "a\nb\r\nc\n", {"a\nb", "c\n"}},
         ReadCase{"LF CR: LF is a character", "a\n\rb", {"a\n", "b"}},
         ReadCase{"empty lines", "\r\n\r\n", {"", ""}},
-        ReadCase{"Ctrl-Z inside a line stops reading", "ab\x1a" "cd\r\nef\r\n", {"ab"}},
+        ReadCase{"Ctrl-Z inside a line stops reading",
+                 "ab\x1a"
+                 "cd\r\nef\r\n",
+                 {"ab"}},
         ReadCase{"Ctrl-Z at a line start", "ab\r\n\x1a\r\ncd\r\n", {"ab"}},
         ReadCase{"Ctrl-Z right after CR", "ab\r\x1a\ncd", {"ab"}},
-        ReadCase{"Ctrl-Z as the first byte", "\x1a" "abc\r\n", {}},
-        ReadCase{"NUL bytes are characters", S("a\0b\r\n\0\r\n", 8), {S("a\0b", 3), S("\0", 1)}},
+        ReadCase{"Ctrl-Z as the first byte",
+                 "\x1a"
+                 "abc\r\n",
+                 {}},
+        ReadCase{"NUL bytes are characters",
+                 halbtest::Bytes("a\0b\r\n\0\r\n"),
+                 {halbtest::Bytes("a\0b"), halbtest::Bytes("\0")}},
         ReadCase{"255 characters are kept whole", k255 + "\r\nb", {k255, "b"}},
         ReadCase{"256th character and the rest are skipped", k255 + "xyz\r\nb", {k255, "b"}},
-        ReadCase{"a stray LF in the skipped rest is skipped too",
-                 k255 + "x\ny\r\nb", {k255, "b"}},
+        ReadCase{"a stray LF in the skipped rest is skipped too", k255 + "x\ny\r\nb", {k255, "b"}},
         ReadCase{"CR alone after a long line", k255 + "xyz\rb", {k255, "b"}},
         ReadCase{"Ctrl-Z in the skipped rest stops reading",
-                 k255 + "xyz\x1a" "b\r\nc", {k255}}));
+                 k255 + "xyz\x1a"
+                        "b\r\nc",
+                 {k255}}),
+    CaseName);
 
 TEST(TextFileRead, EveryByteButCrAndCtrlZIsACharacter) {
   std::string line;

@@ -18,11 +18,11 @@ TEST(TextFileWrite, LinesEndWithCrLf) {
   file.Write("ab");
   file.WriteLine("c");
   file.WriteLine();
-  file.WriteLine(std::string("\0\xff\n", 3));
+  file.WriteLine(halbtest::Bytes("\0\xff\n"));
   file.Write("tail");
   EXPECT_EQ(file.TakeError(), 0);
   EXPECT_EQ(file.Close(), 0);
-  EXPECT_EQ(dir.Read("OUT.LST"), std::string("abc\r\n\r\n\0\xff\n\r\ntail", 15));
+  EXPECT_EQ(dir.Read("OUT.LST"), halbtest::Bytes("abc\r\n\r\n\0\xff\n\r\ntail"));
 }
 
 TEST(TextFileWrite, CreateReplacesAnExistingFile) {
