@@ -2,7 +2,6 @@
 // "Opening" line with its counter on row 9, the echo on rows 12 to 19 and
 // where the cursor is left.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
@@ -31,12 +30,11 @@ std::string Output(const std::string& command) {
 }
 
 // One program run in a detached tmux session of 80 x 25 on a private
-// server, which is killed at the end.
+// server (its socket in a scratch folder), which is killed at the end.
 class Terminal {
  public:
   Terminal(const std::string& program, const std::filesystem::path& dir) {
-    static int serial = 0;
-    socket_ = "halb-cfgdump-" + std::to_string(getpid()) + "-" + std::to_string(++serial);
+    socket_ = control_.File("tmux.socket");
     rcFile_ = control_.File("rc");
     // The shell keeps the pane open after the program so that its last
     // screen can be read; it writes the exit code to a file, not the screen.
@@ -78,7 +76,7 @@ class Terminal {
   }
 
  private:
-  std::string Tmux() const { return "tmux -L " + socket_; }
+  std::string Tmux() const { return "tmux -S " + socket_; }
   Rows Capture() {
     std::istringstream in(Output(Tmux() + " capture-pane -p -t halb"));
     Rows rows;
