@@ -199,4 +199,26 @@ TEST_F(CfgdumpTest, ReadOnlyListCannotBeCreated) {
   EXPECT_EQ(halbtest::FolderNames(dir_.Path()), (Names{"CALLERS.LST", "CORVENTA.CNF"}));
 }
 
+TEST_F(CfgdumpTest, UnreadableConfigCountsAsMissing) {
+  dir_.Write("CORVENTA.CNF", kConfig);
+  fs::permissions(dir_.File("CORVENTA.CNF"), fs::perms::none);
+  fs::permissions(dir_.Path(), fs::perms::owner_all | fs::perms::others_read |
+                                   fs::perms::others_write | fs::perms::others_exec);
+  const halbtest::RunResult r = Run({{}, /*unprivileged=*/true});
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_EQ(r.out, halbtest::MissingConfigStream());
+  EXPECT_EQ(halbtest::FolderNames(dir_.Path()), (Names{"CORVENTA.CNF"}));
+}
+
+// Every write to the list fails (a full disk): nothing is reported and the
+// run still ends with code 0.
+TEST_F(CfgdumpTest, WriteErrorsAreNotReported) {
+  if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+  dir_.Write("CORVENTA.CNF", kConfig);
+  fs::create_symlink("/dev/full", dir_.File("CALLERS.LST"));
+  const halbtest::RunResult r = Run();
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(r.out, halbtest::StreamFor(kConfigLines, kConfigEntries));
+}
+
 }  // namespace
