@@ -1,0 +1,72 @@
+// The engine's error numbers, as IsamErrorNum reports them.
+#pragma once
+
+#include <cstdint>
+
+namespace isam {
+
+enum ErrorNumber : int16_t {
+  kErrIoBase = 9500,  // + the I/O error of the program's own file layer
+  kErrPathNotFound = 9900,
+  kErrTooManyFiles = 9901,
+  kErrFileNotFound = 9903,
+  kErrBadHandle = 9904,
+  kErrBadAccessCode = 9908,
+  kErrTooFewBuffers = 10000,
+  kErrInsertRolledBack = 10001,
+  kErrEraseRolledBack = 10002,
+  kErrInsertKeyRolledBack = 10003,
+  kErrEraseKeyRolledBack = 10004,
+  kErrMustRebuild = 10010,
+  kErrRecordTooShort = 10020,
+  kErrNoDescriptorMemory = 10030,
+  kErrTooManyKeys = 10050,
+  kErrBadKeyLength = 10055,
+  kErrHeaderTooManyKeys = 10060,
+  kErrShortRead = 10070,
+  kErrShortWrite = 10075,
+  kErrNotOpen = 10080,
+  kErrNoCreateMemory = 10090,
+  kErrNoOpenMemory = 10100,
+  kErrDriveNotReady = 10110,
+  kErrPageSizeKeyLength = 10120,
+  kErrPageSizeUneven = 10121,
+  kErrKeyTooLong = 10125,
+  kErrRewriteRecordZero = 10130,
+  kErrEraseRecordZero = 10135,
+  kErrDos = 10140,
+  kErrSharedCommit = 10150,
+  kErrCloseFailed = 10160,
+  kErrBadKeyNumber = 10164,
+  kErrRollbackFailed = 10180,
+  kErrKeyNotFound = 10200,
+  kErrEraseKeyNotFound = 10220,
+  kErrDuplicateKey = 10230,
+  kErrNoMoreKeys = 10250,
+  kErrPathLost = 10255,
+  kErrBadNetType = 10310,
+  kErrNetShutDown = 10315,
+  kErrCloseUnlock = 10322,
+  kErrLockBusy = 10330,
+  kErrUnlockFailed = 10340,
+  kErrReadUnlockFailed = 10341,
+  kErrOpenUnlockFailed = 10342,
+  kErrInUseElsewhere = 10355,
+  kErrNoNetMemory = 10356,
+  kErrDosReadOnlyOrShared = 10397,
+  kErrNotLocked = 10398,
+  kErrReadLockFailed = 10399,
+  kErrRebuildRename = 10410,
+  kErrRebuildMemory = 10411,
+  kErrRebuildRecordLength = 10412,
+  kErrCopyMemory = 10420,
+  kErrReadOnlyRollback = 10430,
+  kErrReadOnlyDia = 10440,
+  kErrBadHandleMagic = 10445,
+  kErrInitTwice = 10450,
+  kErrNotInitialised = 10455,
+  kErrProgressStopped = 10460,
+  kErrNotImplemented = 10499,  // an operation of a later release
+};
+
+}  // namespace isam

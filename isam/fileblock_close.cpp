@@ -1,0 +1,100 @@
+// BTCloseFileBlock, BTSyncFileBlock and the close-all step.
+#include <vector>
+
+#include "isam/data_file.h"
+#include "isam/engine_start.h"
+#include "isam/error_numbers.h"
+#include "isam/index_page.h"
+#include "isam/network.h"
+#include "isam/operation.h"
+#include "isam/page_pool.h"
+#include "isam/status.h"
+
+namespace isam {
+namespace {
+
+bool CommitFile(IsamFileRec& f, bool shared) {
+  bool reopened = false;
+  return FileCommit(f, shared, reopened);
+}
+
+// Writes the whole state of a fileblock that keeps nothing for others.
+bool WriteState(FileBlock fb) {
+  if (SharedOnNetwork(fb) || fb->journaled || fb->readOnly) return true;
+  return FlushFileBlock(fb, true) && WriteDataHeader(fb);
+}
+
+bool CloseFiles(FileBlock fb) {
+  bool ok = true;
+  if (fb->dia.IsOpen() && KeepsDiaOpen(fb)) ok = FileClose(fb->dia) && ok;
+  DropFileBlock(fb);
+  if (fb->keyCount > 0 && fb->index.IsOpen()) ok = FileClose(fb->index) && ok;
+  return FileClose(fb->data) && ok;
+}
+
+// Frees the handle; every path of close ends here.
+void Release(FileBlock& fb) {
+  delete fb->net;
+  fb->net = nullptr;
+  OpenListRemove(fb);
+  delete[] fb->desc;
+  fb->magic = 0;
+  delete fb;
+  fb = nullptr;
+}
+
+bool SyncUnshared(FileBlock fb) {
+  bool shared = SharedOnNetwork(fb);
+  return FlushFileBlock(fb, false) && WriteDataHeader(fb) && CommitFile(fb->data, shared);
+}
+
+bool SyncLocked(FileBlock fb) {
+  bool shared = SharedOnNetwork(fb);
+  return WriteBack(fb) && CommitFile(fb->data, shared) && CommitFile(fb->dia, shared);
+}
+
+}  // namespace
+
+void CloseAll() {
+  int16_t first = 0;
+  bool failed = false;
+  std::vector<FileBlock> open;
+  for (OpenListNode* n = IsamOpenList; n != nullptr; n = n->next) open.push_back(n->fileBlock);
+  for (FileBlock fb : open) {
+    BTCloseFileBlock(fb);
+    if (!IsamSucceeded && !failed) {
+      failed = true;
+      first = IsamErrorNum;
+    }
+    ResetStatus();
+  }
+  if (failed) Fail(first);
+}
+
+}  // namespace isam
+
+void BTCloseFileBlock(FileBlock& fb) {
+  using namespace isam;
+  Operation op(fb, kCheckHandle);
+  if (!op.ok()) return;
+  op.Forget();
+  if (!UnlockAtClose(fb)) {
+    Fail(kErrCloseUnlock);
+    // The handle stays open, its lock held, so that the caller may retry.
+    return;
+  }
+  bool ok = WriteState(fb);
+  ok = CloseFiles(fb) && ok;
+  Release(fb);
+  if (!ok) Fail(kErrCloseFailed);
+}
+
+void BTSyncFileBlock(FileBlock fb) {
+  using namespace isam;
+  Operation op(fb, kCheckHandle);
+  if (!op.ok() || !fb->modified || fb->journaled) return;
+  if (fb->net != nullptr && !fb->net->locked) return;
+  bool ok = fb->net == nullptr ? SyncUnshared(fb) : SyncLocked(fb);
+  if (ok && fb->keyCount > 0) ok = CommitFile(fb->index, SharedOnNetwork(fb));
+  if (ok) fb->modified = false;
+}

@@ -1,0 +1,182 @@
+// BTOpenFileBlock: the DIA file first, then the data and index files with
+// their headers checked before anything is used.
+#include <memory>
+#include <new>
+
+#include "isam/data_file.h"
+#include "isam/error_numbers.h"
+#include "isam/file_names.h"
+#include "isam/index_page.h"
+#include "isam/journal.h"
+#include "isam/network.h"
+#include "isam/operation.h"
+#include "isam/status.h"
+#include "platform/process.h"
+
+namespace isam {
+namespace {
+
+constexpr uint32_t kIdleDiaSize = 1;
+
+struct OpenRequest {
+  bool readOnly, readNoLock, journaled, sharedArg, sharedOpen;
+  bool DiaNeeded() const { return (sharedArg && !readNoLock) || journaled; }
+};
+
+enum class DiaState { kAbsent, kCreated, kFresh, kValid, kRepair };
+
+// Everything a failed open must take back.
+struct OpenWork {
+  std::unique_ptr<IsamFileBlock> fb;
+  std::unique_ptr<IsamFileDesc[]> desc;
+  std::unique_ptr<IsamNetState> net;
+  DiaState dia = DiaState::kAbsent;
+
+  ~OpenWork() {
+    if (!fb) return;
+    for (IsamFileRec* f : {&fb->data, &fb->index, &fb->dia}) {
+      if (f->IsOpen()) platform::DosClose(f->handle);
+    }
+    if (dia == DiaState::kCreated) platform::DosDelete(fb->dia.name);
+  }
+};
+
+bool CreateIdleDia(IsamFileRec& dia) {
+  static const uint8_t kLockTarget = 0;
+  return FileCreate(dia) && FileWrite(dia, &kLockTarget, 1) && FileClose(dia);
+}
+
+// Opens the DIA file, creating it when it is needed and absent.
+bool OpenDia(OpenWork& w, const OpenRequest& r) {
+  IsamFileRec& dia = w.fb->dia;
+  if (FileOpen(dia, r.sharedOpen, r.readOnly)) {
+    w.dia = DiaState::kFresh;  // classified once the key count is known
+    return true;
+  }
+  if (IsamErrorNum != kErrFileNotFound) return false;
+  ResetStatus();
+  if (!r.DiaNeeded()) return true;
+  if (r.readOnly) return Fail(kErrReadOnlyDia), false;
+  if (!CreateIdleDia(dia) || !FileOpen(dia, r.sharedOpen, r.readOnly)) return false;
+  w.dia = DiaState::kCreated;
+  return true;
+}
+
+DiaState ClassifyDia(FileBlock fb) {
+  uint32_t size = 0;
+  if (!FileSize(fb->dia, size)) return DiaState::kRepair;
+  if (size == kIdleDiaSize) return DiaState::kFresh;
+  int32_t table = StationTableLength(fb->keyCount) + static_cast<int32_t>(kDiaTableOffset);
+  uint8_t marker[2] = {};
+  if (size == static_cast<uint32_t>(table) && FileReadAt(fb->dia, kDiaMarkerOffset, marker, 2) &&
+      GetWord(marker) == kStationTableMarker) {
+    return DiaState::kValid;
+  }
+  ResetStatus();
+  return DiaState::kRepair;
+}
+
+bool OpenDataFile(OpenWork& w, const OpenRequest& r, int& keyCount, uint8_t& inUse) {
+  IsamFileDesc header;
+  if (!FileOpen(w.fb->data, r.sharedOpen, r.readOnly)) return false;
+  if (!ReadDataHeader(w.fb.get(), header, keyCount, inUse)) return false;
+  w.desc.reset(new (std::nothrow) IsamFileDesc[keyCount + 1]);
+  if (!w.desc) return Fail(kErrNoDescriptorMemory), false;
+  w.desc[0] = header;
+  w.fb->desc = w.desc.get();
+  w.fb->keyCount = static_cast<int8_t>(keyCount);
+  return true;
+}
+
+bool OpenIndexFile(OpenWork& w, const OpenRequest& r) {
+  if (w.fb->keyCount == 0) return true;
+  if (!FileOpen(w.fb->index, r.sharedOpen, r.readOnly)) {
+    if (IsamErrorNum != kErrTooManyFiles && IsamErrorNum != kErrDriveNotReady) {
+      Fail(kErrMustRebuild);
+    }
+    return false;
+  }
+  return ReadKeyHeaders(w.fb.get());
+}
+
+// The DIA file once the key count is known: classified, repaired or
+// given its station table, and closed (and deleted) when not needed.
+bool SettleDia(OpenWork& w, const OpenRequest& r) {
+  FileBlock fb = w.fb.get();
+  if (w.dia == DiaState::kAbsent) return true;
+  if (w.dia != DiaState::kCreated) w.dia = ClassifyDia(fb);
+  bool fresh = w.dia == DiaState::kFresh || (w.dia == DiaState::kCreated && r.DiaNeeded());
+  if (r.readOnly && (fresh || w.dia == DiaState::kRepair)) return Fail(kErrReadOnlyDia), false;
+  if (w.dia == DiaState::kRepair) {
+    if (!RollBack(fb)) return false;
+    fresh = true;
+  }
+  if (fresh && r.sharedArg && r.DiaNeeded() && !WriteFreshStationTable(fb)) return false;
+  if (r.DiaNeeded()) return true;
+  bool existed = w.dia != DiaState::kCreated;
+  if (!FileClose(fb->dia)) return false;
+  if (existed && !r.readOnly && !FileDelete(fb->dia)) return false;
+  w.dia = DiaState::kAbsent;
+  return true;
+}
+
+bool MakeNetState(OpenWork& w, const OpenRequest& r) {
+  if (!r.sharedArg) return true;
+  w.net.reset(new (std::nothrow) IsamNetState());
+  if (!w.net) return Fail(kErrNoNetMemory), false;
+  w.net->noLocking = r.readNoLock;
+  w.net->slotSize = StationSlotSize(w.fb->keyCount);
+  w.net->tableLength = StationTableLength(w.fb->keyCount);
+  return true;
+}
+
+bool OpenFiles(OpenWork& w, const OpenRequest& r, const std::string& name) {
+  FileBaseNames base = SplitNames(name.substr(0, 192));
+  w.fb->dia = MakeFileRec(ForceExtension(base.data, kDiaExtension));
+  w.fb->data = MakeFileRec(ForceExtension(base.data, kDataExtension));
+  w.fb->index = MakeFileRec(ForceExtension(base.index, kIndexExtension));
+  if (!OpenDia(w, r)) return false;
+  if (r.sharedOpen && !r.readNoLock && !LockRegion(w.fb->dia, kDiaLockByte, 1)) {
+    return Fail(kErrInUseElsewhere), false;
+  }
+  int keyCount = 0;
+  uint8_t inUse = 0;
+  if (!OpenDataFile(w, r, keyCount, inUse) || !OpenIndexFile(w, r)) return false;
+  // Changes were never flushed: the indexes cannot be trusted.
+  if (inUse == kInUse) return Fail(kErrMustRebuild), false;
+  if (!MakeNetState(w, r) || !SettleDia(w, r)) return false;
+  if (r.sharedOpen && !r.readNoLock && !UnlockRegion(w.fb->dia, kDiaLockByte, 1)) {
+    return Fail(kErrOpenUnlockFailed), false;
+  }
+  return true;
+}
+
+}  // namespace
+}  // namespace isam
+
+void BTOpenFileBlock(FileBlock& fb, const std::string& name, bool readOnly, bool readNoLock,
+                     bool journaled, bool shared) {
+  using namespace isam;
+  Operation op(nullptr, kCheckNoHandle);
+  if (!op.ok()) return;
+  OpenRequest r{readOnly || readNoLock, readNoLock, journaled && !(readOnly || readNoLock), shared,
+                shared && IsamNetType != 0};
+  if (r.journaled) return Fail(kErrNotImplemented);  // the journal comes later
+  if (platform::MaxAvail() < static_cast<int32_t>(sizeof(IsamFileBlock))) {
+    return Fail(kErrNoOpenMemory);
+  }
+  OpenWork w;
+  w.fb.reset(new (std::nothrow) IsamFileBlock());
+  if (!w.fb) return Fail(kErrNoOpenMemory);
+  if (!OpenFiles(w, r, name)) {
+    if (r.sharedOpen && IsamErrorNum == kErrDos) Fail(kErrInUseElsewhere);
+    return;
+  }
+  if (!OpenListAppend(w.fb.get())) return Fail(kErrNoOpenMemory);
+  w.fb->readOnly = r.readOnly;
+  w.fb->journaled = r.journaled;
+  w.fb->net = w.net.release();
+  w.fb->magic = kIsamMagic;
+  w.desc.release();
+  fb = w.fb.release();
+}

@@ -1,0 +1,45 @@
+// The status globals' reset and failure steps, and the critical-error
+// state that turns a drive-not-ready condition into an ordinary failure.
+#pragma once
+
+#include <cstdint>
+
+namespace isam {
+
+// The DOS function (AX value) of each call the file layer issues.
+enum DosCall : uint16_t {
+  kCallCreate = 0x3C00,
+  kCallOpen = 0x3D00,  // ored with the open mode
+  kCallClose = 0x3E00,
+  kCallRead = 0x3F00,
+  kCallWrite = 0x4000,
+  kCallDelete = 0x4100,
+  kCallSeek = 0x4200,
+  kCallFileSize = 0x4202,
+  kCallGetAttributes = 0x4300,
+  kCallDuplicate = 0x4500,
+  kCallRename = 0x5600,
+  kCallCommit = 0x6800,
+};
+
+// IsamSucceeded true, the numbers 0, both critical flags clear.
+void ResetStatus();
+// IsamSucceeded false and IsamErrorNum := error.
+void Fail(int16_t error);
+
+// Set by the critical-error handler, consumed by the next DOS-call check.
+extern bool gCriticalError;
+// Set by a network critical-error handler, consumed the same way.
+extern bool gNetworkCritical;
+// Whether commit tries the DOS commit function first.
+extern bool IsamUseCommit;
+
+// The critical-error handler of the engine: installed at unit start and
+// restored by the exit procedure. Off DOS the platform reports a drive
+// that is not ready as DOS code 21, which the handler turns into the
+// critical-error flag while it is installed.
+void InstallCriticalHandler();
+void RestoreCriticalHandler();
+bool CriticalHandlerInstalled();
+
+}  // namespace isam
