@@ -25,7 +25,9 @@ struct ConvertCase {
   int32_t value;
 };
 
-void PrintTo(const ConvertCase& c, std::ostream* os) { *os << '"' << c.text << '"'; }
+void PrintTo(const ConvertCase& c, std::ostream* os) {
+  *os << '"' << c.text << '"';
+}
 
 class ConvertNumberTest : public ::testing::TestWithParam<ConvertCase> {};
 
@@ -66,7 +68,9 @@ struct DefaultCase {
 };
 constexpr int32_t kFallback = 99;
 
-void PrintTo(const DefaultCase& c, std::ostream* os) { *os << '"' << c.text << '"'; }
+void PrintTo(const DefaultCase& c, std::ostream* os) {
+  *os << '"' << c.text << '"';
+}
 
 class IntOrDefaultTest : public ::testing::TestWithParam<DefaultCase> {};
 
