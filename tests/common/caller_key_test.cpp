@@ -23,6 +23,8 @@ TEST(CallerKey, KeyOneIsTheNameSurnameFirst) {
       {"", ""},
       {std::string(25, ' '), std::string(24, ' ')},
       {"A B", "BA"},
+      {" ANNA", "ANNA"},
+      {"ANNA ", "ANNA"},
       {"ABCDEFGHIJKLMNOPQRSTUVW Y", "YABCDEFGHIJKLMNOPQRSTUVW"},
   };
   for (const auto& [name, key] : cases) EXPECT_EQ(CallerKey(WithName(name), 1), key) << name;

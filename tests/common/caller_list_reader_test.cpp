@@ -369,6 +369,8 @@ TEST(ReadCallerList, FilesWithoutBlocks) {
   EXPECT_TRUE(ReadList("").empty());
   EXPECT_TRUE(ReadList("\r\n\r\nNAME [X]\r\nEND-CALLER").empty());
   EXPECT_TRUE(ReadList(std::string(100000, 'x')).empty());
+  // Blanks push the begin line out of the 80 characters that count.
+  EXPECT_TRUE(ReadList(std::string(70, ' ') + "BEGIN-CALLER-1\r\nEND-CALLER\r\n").empty());
 }
 
 }  // namespace

@@ -114,6 +114,15 @@ TEST_F(HostConfigTest, OnlyTheKeyUserMakesAnEntry) {
     ReadConfig(line + "\r\n");
     EXPECT_EQ(Config.UserCount, 0) << line;
   }
+  // Leading blanks count towards the 80 characters: here the "=" is cut off.
+  for (const std::string& line :
+       {std::string(78, ' ') + "USER=X", std::string(76, ' ') + "USER=X"}) {
+    ReadConfig(line + "\r\n");
+    EXPECT_EQ(Config.UserCount, 0) << line;
+  }
+  ReadConfig(std::string(75, ' ') + "USER=X\r\n");
+  ASSERT_EQ(Config.UserCount, 1) << "the \"=\" is the 80th character";
+  EXPECT_EQ(User(1).name, "");
 }
 
 TEST_F(HostConfigTest, EntriesInFileOrderAmongOtherSettings) {
