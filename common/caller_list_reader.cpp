@@ -1,5 +1,8 @@
 #include "common/caller_list_reader.h"
 
+#include <cstddef>
+#include <cstring>
+
 #include "common/text_ops.h"
 
 namespace {
@@ -17,31 +20,38 @@ void Text(CallerRec& rec, const std::string& v) {
   (rec.*Field).Set(FitValue(v, N));
 }
 
-template <uint8_t CallerRec::*Field>
+// Numbers go in by byte offset: the record is packed, so its fields may
+// lie at any address.
+template <typename T>
+void Store(CallerRec& rec, size_t offset, T value) {
+  std::memcpy(reinterpret_cast<char*>(&rec) + offset, &value, sizeof value);
+}
+
+template <size_t Offset>
 void Hide(CallerRec& rec, const std::string& v) {
-  rec.*Field = v == "N";
+  Store<uint8_t>(rec, Offset, v == "N");
 }
 
-template <uint8_t CallerRec::*Field>
+template <size_t Offset>
 void Flag(CallerRec& rec, const std::string& v) {
-  rec.*Field = v == "Y";
+  Store<uint8_t>(rec, Offset, v == "Y");
 }
 
-template <int16_t CallerRec::*Field, int16_t Unreadable>
+template <size_t Offset, int16_t Unreadable>
 void Int(CallerRec& rec, const std::string& v) {
-  rec.*Field = IntOrDefault(v, Unreadable);
+  Store<int16_t>(rec, Offset, IntOrDefault(v, Unreadable));
 }
 
-template <int32_t CallerRec::*Field>
+template <size_t Offset>
 void Long(CallerRec& rec, const std::string& v) {
-  rec.*Field = LongOrDefault(v, 0);
+  Store<int32_t>(rec, Offset, LongOrDefault(v, 0));
 }
 
 // The date fields are words: a number outside 0 to 65535 counts as unreadable.
-template <uint16_t CallerRec::*Field>
+template <size_t Offset>
 void Word(CallerRec& rec, const std::string& v) {
   int32_t n = LongOrDefault(v, 0);
-  rec.*Field = static_cast<uint16_t>(n >= 0 && n <= kMaxWord ? n : 0);
+  Store<uint16_t>(rec, Offset, static_cast<uint16_t>(n >= 0 && n <= kMaxWord ? n : 0));
 }
 
 struct TagRule {
@@ -57,33 +67,33 @@ const TagRule kTagRules[] = {
     {"STATE", Text<18, &CallerRec::State>},
     {"ZIP", Text<10, &CallerRec::Zip>},
     {"COUNTRY", Text<18, &CallerRec::Country>},
-    {"SHOWADDRESS", Hide<&CallerRec::HideAddress>},
+    {"SHOWADDRESS", Hide<offsetof(CallerRec, HideAddress)>},
     {"HOMEPHONE", Text<25, &CallerRec::HomePhone>},
-    {"SHOWHOMEPHONE", Hide<&CallerRec::HideHomePhone>},
+    {"SHOWHOMEPHONE", Hide<offsetof(CallerRec, HideHomePhone)>},
     {"WORKPHONE", Text<25, &CallerRec::WorkPhone>},
-    {"SHOWWORKPHONE", Hide<&CallerRec::HideWorkPhone>},
+    {"SHOWWORKPHONE", Hide<offsetof(CallerRec, HideWorkPhone)>},
     {"DATAPHONE", Text<25, &CallerRec::DataPhone>},
-    {"SHOWDATAPHONE", Hide<&CallerRec::HideDataPhone>},
+    {"SHOWDATAPHONE", Hide<offsetof(CallerRec, HideDataPhone)>},
     {"PASSWORD", Text<12, &CallerRec::Password>},
-    {"SECURITY", Int<&CallerRec::Security, -1>},
-    {"ALLOWEDMINS", Int<&CallerRec::AllowedMins, 60>},
-    {"USEDMINS", Int<&CallerRec::UsedMins, 0>},
-    {"UPLOADS", Int<&CallerRec::Uploads, 0>},
-    {"DOWNLOADS", Int<&CallerRec::Downloads, 0>},
-    {"LOGONS", Int<&CallerRec::Logons, 0>},
-    {"BADLOGONS", Int<&CallerRec::BadLogons, 0>},
-    {"LASTMSGREAD", Long<&CallerRec::LastMsgRead>},
-    {"USERFLAG", Long<&CallerRec::UserFlag>},
-    {"ANSI", Flag<&CallerRec::Ansi>},
-    {"EXPERT", Flag<&CallerRec::Expert>},
-    {"PROTOCOL", Int<&CallerRec::Protocol, 0>},
-    {"DATEYEAR", Word<&CallerRec::DateYear>},
-    {"DATEMONTH", Word<&CallerRec::DateMonth>},
-    {"DATEDAY", Word<&CallerRec::DateDay>},
-    {"DATEHOUR", Word<&CallerRec::DateHour>},
-    {"DATEMIN", Word<&CallerRec::DateMin>},
-    {"DATESEC", Word<&CallerRec::DateSec>},
-    {"KEY", Long<&CallerRec::Key>},
+    {"SECURITY", Int<offsetof(CallerRec, Security), -1>},
+    {"ALLOWEDMINS", Int<offsetof(CallerRec, AllowedMins), 60>},
+    {"USEDMINS", Int<offsetof(CallerRec, UsedMins), 0>},
+    {"UPLOADS", Int<offsetof(CallerRec, Uploads), 0>},
+    {"DOWNLOADS", Int<offsetof(CallerRec, Downloads), 0>},
+    {"LOGONS", Int<offsetof(CallerRec, Logons), 0>},
+    {"BADLOGONS", Int<offsetof(CallerRec, BadLogons), 0>},
+    {"LASTMSGREAD", Long<offsetof(CallerRec, LastMsgRead)>},
+    {"USERFLAG", Long<offsetof(CallerRec, UserFlag)>},
+    {"ANSI", Flag<offsetof(CallerRec, Ansi)>},
+    {"EXPERT", Flag<offsetof(CallerRec, Expert)>},
+    {"PROTOCOL", Int<offsetof(CallerRec, Protocol), 0>},
+    {"DATEYEAR", Word<offsetof(CallerRec, DateYear)>},
+    {"DATEMONTH", Word<offsetof(CallerRec, DateMonth)>},
+    {"DATEDAY", Word<offsetof(CallerRec, DateDay)>},
+    {"DATEHOUR", Word<offsetof(CallerRec, DateHour)>},
+    {"DATEMIN", Word<offsetof(CallerRec, DateMin)>},
+    {"DATESEC", Word<offsetof(CallerRec, DateSec)>},
+    {"KEY", Long<offsetof(CallerRec, Key)>},
 };
 
 // A line taken apart into its upper-cased whole, its tag and its value.

@@ -20,3 +20,12 @@ echo "exit code $?"
 echo "== CALLERS.LST (first block)"
 sed -n '1,37p' CALLERS.LST | tr -d '\r'
 echo "== $(grep -c '^BEGIN-CALLER' CALLERS.LST) caller blocks written"
+
+legacy="$scratch/legacy"
+mkdir -p "$legacy"
+cp "$here"/legacy/CORVENTA.CNF "$here"/legacy/CORVUSRS.DAT "$legacy"/
+echo "== ROSTDUMP: CORVUSRS.DAT with CORVENTA.CNF -> CALLERS.LST (in $legacy)"
+(cd "$legacy" && "$bin/rostdump" </dev/null >rostdump.log)
+echo "exit code $?"
+echo "== $(grep -c '^BEGIN-CALLER' "$legacy/CALLERS.LST") caller blocks written:" \
+  $(grep '^BEGIN-CALLER' "$legacy/CALLERS.LST" | tr -d '\r')

@@ -87,6 +87,12 @@ void SetRawInput() {
   if (tcsetattr(con.inFd, TCSANOW, &raw) == 0) con.rawInput = true;
 }
 
+void LeaveRawInput() {
+  if (!con.rawInput) return;
+  tcsetattr(con.inFd, TCSANOW, &con.savedTermios);
+  con.rawInput = false;
+}
+
 void OnFatalSignal(int sig) {
   RestoreTerminal();
   signal(sig, SIG_DFL);
@@ -244,10 +250,7 @@ void RestoreTerminal() {
     Emit("\x1b[0m");
   }
   SendPending();
-  if (con.rawInput) {
-    tcsetattr(con.inFd, TCSANOW, &con.savedTermios);
-    con.rawInput = false;
-  }
+  LeaveRawInput();
 }
 
 }  // namespace
@@ -255,10 +258,7 @@ void RestoreTerminal() {
 void UseStandardHandles() {
   EnsureReady();
   FlushConsole();
-  if (con.rawInput) {
-    tcsetattr(con.inFd, TCSANOW, &con.savedTermios);
-    con.rawInput = false;
-  }
+  LeaveRawInput();
   Connect(1, 0, isatty(1) == 1, DefaultMode());
   SetRawInput();
 }
@@ -266,6 +266,7 @@ void UseStandardHandles() {
 void ConsoleAttach(int outFd, int inFd, bool terminal, int mode) {
   EnsureReady();
   FlushConsole();
+  LeaveRawInput();
   Connect(outFd, inFd, terminal, mode);
 }
 

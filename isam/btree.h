@@ -1,0 +1,99 @@
+// The B-tree steps shared by the key operations: page images, key
+// comparison, the search in a page and in a tree, and the next-key step.
+//
+// Invariants of every tree (key k of a fileblock):
+//  1. Every item of every page is an entry; items of a page ascend by the
+//     key comparison, and each child subtree lies between its neighbours.
+//  2. All leaves are at one depth, at most kMaxPathDepth.
+//  3. The root holds 1 to 62 items, every other page 31 to 62.
+//  4. A page is either in the tree or on the key's free chain, never both.
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+#include <string>
+
+#include "isam/fileblock.h"
+#include "isam/index_page.h"
+#include "isam/page_pool.h"
+
+namespace isam {
+
+constexpr uint16_t kMinItems = 31;       // fewest items of a page that is not the root
+constexpr uint16_t kSplitSequence = 63;  // a full page with the item that does not fit
+constexpr int32_t kNoReuseLink = -2;     // journal link value: nothing taken off a free chain
+
+// One item at its in-memory spacing.
+struct RawItem {
+  uint8_t bytes[kItemSpacing];
+
+  int32_t Record() const { return GetInt32(bytes + kItemRecordOffset); }
+  int32_t Child() const { return GetInt32(bytes + kItemChildOffset); }
+  void SetRecord(int32_t r) { PutInt32(bytes + kItemRecordOffset, r); }
+  void SetChild(int32_t c) { PutInt32(bytes + kItemChildOffset, c); }
+  std::string Key() const {
+    return std::string(reinterpret_cast<const char*>(bytes + kItemKeyOffset + 1),
+                       bytes[kItemKeyOffset]);
+  }
+  static RawItem Make(int32_t record, int32_t child, const std::string& key);
+};
+
+// A private copy of one page in its unpacked form. The B-tree works on
+// copies so that no pool buffer address has to survive another fetch.
+struct PageImage {
+  uint8_t bytes[kPageHeaderSize + kMaxItems * kItemSpacing];
+
+  uint16_t Count() const { return GetWord(bytes + kPageCountOffset); }
+  void SetCount(uint16_t n) { PutWord(bytes + kPageCountOffset, n); }
+  int32_t Leftmost() const { return GetInt32(bytes + kPageLeftmostOffset); }
+  void SetLeftmost(int32_t p) { PutInt32(bytes + kPageLeftmostOffset, p); }
+  RawItem Get(uint16_t i) const;  // 1-based
+  void Put(uint16_t i, const RawItem& item);
+  // The child left of item i+1: the leftmost child for 0, else item i's.
+  int32_t ChildAt(uint16_t i) const { return i == 0 ? Leftmost() : Get(i).Child(); }
+  void SetChildAt(uint16_t i, int32_t page);
+  void InsertAt(uint16_t i, const RawItem& item);  // items i.. move up
+  void RemoveAt(uint16_t i);                       // items after i move down
+};
+
+// Reads page p of key k into img and checks it against the key: at most
+// 62 items, key lengths within L, children within the key's pages. A
+// damaged page fails with 10010.
+bool LoadPage(FileBlock fb, uint16_t k, int32_t page, PageImage& img);
+// Stores img as page p of key k: the before-image is journaled first when
+// the fileblock is journaled, then the buffer is replaced and marked dirty.
+bool SavePage(FileBlock fb, uint16_t k, int32_t page, const PageImage& img);
+// A newly allocated page of key k, filled with img.
+bool SaveNewPage(FileBlock fb, uint16_t k, int32_t& page, const PageImage& img);
+// Gives page p of key k back to the key's free chain.
+bool ReleasePage(FileBlock fb, uint16_t k, int32_t page);
+
+// The key comparison of (s, r) with an item: unsigned bytes, then length,
+// then, where the key allows duplicates, the record numbers.
+int CompareKey(const std::string& s, int32_t r, const RawItem& item, bool duplicates);
+
+// The binary search in a page: found at `mid`, else the descent goes on
+// left of item hi + 1 (hi = 0: the leftmost child).
+struct PageSearch {
+  bool found;
+  uint16_t mid;
+  uint16_t hi;
+};
+PageSearch SearchPage(const PageImage& img, const std::string& s, int32_t r, bool duplicates);
+
+// The search of a tree for (s, r); leaves the path on the entry found or
+// on the last entry below it. Returns found; errors only from page reads.
+bool SearchTree(FileBlock fb, uint16_t k, const std::string& s, int32_t r, int32_t& record);
+// The entry after the path's; 10250 past the last, 10255 when the path
+// is lost and relocating is off.
+bool NextKey(FileBlock fb, uint16_t k, std::string& s, int32_t& r);
+
+// Before-image of a page buffer or of key k's header, on a journaled
+// fileblock; nothing otherwise.
+bool JournalPageBuffer(FileBlock fb, uint8_t* buffer);
+bool JournalKeyHeader(FileBlock fb, uint16_t k, int32_t link);
+// The end of a journaled key operation: success resets the journal, a
+// failure with an error number rolls back and reports `rolledBackError`.
+void FinishKeyChange(FileBlock fb, uint16_t k, int16_t rolledBackError);
+
+}  // namespace isam

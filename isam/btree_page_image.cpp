@@ -1,0 +1,137 @@
+#include "isam/btree.h"
+#include "isam/error_numbers.h"
+#include "isam/status.h"
+
+namespace isam {
+
+RawItem RawItem::Make(int32_t record, int32_t child, const std::string& key) {
+  RawItem item;
+  std::memset(item.bytes, 0, sizeof item.bytes);
+  item.SetRecord(record);
+  item.SetChild(child);
+  size_t n = std::min<size_t>(key.size(), kMaxKeyLength);
+  item.bytes[kItemKeyOffset] = static_cast<uint8_t>(n);
+  std::memcpy(item.bytes + kItemKeyOffset + 1, key.data(), n);
+  return item;
+}
+
+RawItem PageImage::Get(uint16_t i) const {
+  RawItem item;
+  std::memcpy(item.bytes, bytes + kPageHeaderSize + (i - 1) * kItemSpacing, kItemSpacing);
+  return item;
+}
+
+void PageImage::Put(uint16_t i, const RawItem& item) {
+  std::memcpy(bytes + kPageHeaderSize + (i - 1) * kItemSpacing, item.bytes, kItemSpacing);
+}
+
+void PageImage::SetChildAt(uint16_t i, int32_t page) {
+  if (i == 0) {
+    SetLeftmost(page);
+    return;
+  }
+  RawItem item = Get(i);
+  item.SetChild(page);
+  Put(i, item);
+}
+
+void PageImage::InsertAt(uint16_t i, const RawItem& item) {
+  uint16_t n = Count();
+  uint8_t* at = bytes + kPageHeaderSize + (i - 1) * kItemSpacing;
+  std::memmove(at + kItemSpacing, at, (n - i + 1) * kItemSpacing);
+  Put(i, item);
+  SetCount(static_cast<uint16_t>(n + 1));
+}
+
+void PageImage::RemoveAt(uint16_t i) {
+  uint16_t n = Count();
+  uint8_t* at = bytes + kPageHeaderSize + (i - 1) * kItemSpacing;
+  std::memmove(at, at + kItemSpacing, (n - i) * kItemSpacing);
+  SetCount(static_cast<uint16_t>(n - 1));
+}
+
+namespace {
+
+bool ValidChild(const IsamFileDesc& d, int32_t page) {
+  return page >= 0 && page <= d.allocated;
+}
+
+bool PageFitsKey(const PageImage& img, const IsamFileDesc& d) {
+  uint16_t n = img.Count();
+  if (n > kMaxItems || !ValidChild(d, img.Leftmost())) return false;
+  for (uint16_t i = 1; i <= n; ++i) {
+    RawItem item = img.Get(i);
+    if (item.bytes[kItemKeyOffset] > d.keyLength || !ValidChild(d, item.Child())) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool LoadPage(FileBlock fb, uint16_t k, int32_t page, PageImage& img) {
+  const IsamFileDesc& d = fb->desc[k];
+  if (page <= 0 || page > d.allocated) {
+    Fail(kErrMustRebuild);
+    return false;
+  }
+  uint8_t* buffer = FetchPage(fb, k, page);
+  if (!buffer) return false;
+  std::memcpy(img.bytes, buffer, sizeof img.bytes);
+  if (!PageFitsKey(img, d)) {
+    Fail(kErrMustRebuild);
+    return false;
+  }
+  return true;
+}
+
+bool SavePage(FileBlock fb, uint16_t k, int32_t page, const PageImage& img) {
+  uint8_t* buffer = FetchPage(fb, k, page);
+  if (!buffer || !JournalPageBuffer(fb, buffer)) return false;
+  std::memcpy(buffer, img.bytes, sizeof img.bytes);
+  MarkDirty(buffer);
+  return true;
+}
+
+bool SaveNewPage(FileBlock fb, uint16_t k, int32_t& page, const PageImage& img) {
+  uint8_t* buffer = NewPage(fb, k, page);
+  if (!buffer) return false;
+  const IsamFileDesc& d = fb->desc[k];
+  if (!JournalKeyHeader(fb, k, d.reused ? d.firstFree : kNoReuseLink)) return false;
+  std::memcpy(buffer, img.bytes, sizeof img.bytes);
+  MarkDirty(buffer);
+  return true;
+}
+
+bool ReleasePage(FileBlock fb, uint16_t k, int32_t page) {
+  uint8_t* buffer = FetchPage(fb, k, page);
+  if (!buffer || !JournalPageBuffer(fb, buffer)) return false;
+  return FreePage(buffer);
+}
+
+int CompareKey(const std::string& s, int32_t r, const RawItem& item, bool duplicates) {
+  const uint8_t* t = item.bytes + kItemKeyOffset + 1;
+  size_t tn = item.bytes[kItemKeyOffset];
+  size_t n = std::min(s.size(), tn);
+  for (size_t i = 0; i < n; ++i) {
+    uint8_t a = static_cast<uint8_t>(s[i]);
+    if (a != t[i]) return a < t[i] ? -1 : 1;
+  }
+  if (s.size() != tn) return s.size() < tn ? -1 : 1;
+  if (!duplicates) return 0;
+  int32_t q = item.Record();
+  return r < q ? -1 : (r > q ? 1 : 0);
+}
+
+PageSearch SearchPage(const PageImage& img, const std::string& s, int32_t r, bool duplicates) {
+  int lo = 1, hi = img.Count(), mid = 0;
+  while (hi >= lo) {
+    mid = (lo + hi) / 2;
+    int cmp = CompareKey(s, r, img.Get(static_cast<uint16_t>(mid)), duplicates);
+    if (cmp <= 0) hi = mid - 1;
+    if (cmp >= 0) lo = mid + 1;
+  }
+  bool found = lo - hi == 2;
+  return PageSearch{found, static_cast<uint16_t>(mid), static_cast<uint16_t>(hi)};
+}
+
+}  // namespace isam

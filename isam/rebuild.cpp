@@ -1,0 +1,296 @@
+// The rebuild: the data file is moved aside as the saved file, its live
+// records are copied into a new fileblock, the saved file is deleted, and
+// every index is built anew key after key. A key that must be unique and
+// repeats removes the later record, which goes to the report file.
+//
+// Invariant: until the saved file is deleted it is the only complete copy
+// of the data, and nothing deletes or overwrites it before the new data
+// file holds every record and is on disk.
+#include "isam/rebuild.h"
+
+#include <cstring>
+#include <memory>
+#include <new>
+#include <vector>
+
+#include "isam/dos_layer.h"
+#include "isam/error_numbers.h"
+#include "isam/file_names.h"
+#include "isam/fileblock.h"
+#include "isam/isam.h"
+#include "isam/status.h"
+#include "platform/process.h"
+
+namespace isam {
+
+namespace {
+
+constexpr int32_t kMaxRebuildRecord = 65535;
+constexpr size_t kMaxNamePart = 192;
+constexpr size_t kMaxKeyText = 30;
+constexpr uint16_t kIoWriteError = 101;  // the run time's "disk write error"
+
+// The report of removed duplicates, created at the first one.
+class Report {
+ public:
+  explicit Report(const std::string& name) : file_(MakeFileRec(name)) {}
+  ~Report() { Close(); }
+  // False with 9500 + n set when the file cannot be created or written.
+  bool Add(const std::string& key, int16_t keyNumber, const void* record, uint32_t length);
+  void Close() {
+    if (file_.IsOpen()) {
+      platform::DosClose(file_.handle);
+      file_.handle = platform::kNoHandle;
+    }
+  }
+
+ private:
+  IsamFileRec file_;
+};
+
+bool Report::Add(const std::string& key, int16_t keyNumber, const void* record, uint32_t length) {
+  if (!file_.IsOpen()) {
+    uint16_t code = platform::DosCreate(file_.name, file_.handle);
+    if (code != platform::kDosOk) {
+      file_.handle = platform::kNoHandle;
+      Fail(static_cast<int16_t>(kErrIoBase + code));
+      return false;
+    }
+  }
+  std::string entry = "Key " + key + "\r\nwith Number " + std::to_string(keyNumber) +
+                      " duplicate!\r\nDump follows\r\n";
+  entry.append(static_cast<const char*>(record), length);
+  uint32_t done = 0;
+  uint16_t code =
+      platform::DosWrite(file_.handle, entry.data(), static_cast<uint32_t>(entry.size()), done);
+  if (code != platform::kDosOk || done != entry.size()) {
+    Fail(static_cast<int16_t>(kErrIoBase + kIoWriteError));
+    return false;
+  }
+  return true;
+}
+
+// What one rebuild works with.
+struct Rebuild {
+  RebuildNames names;
+  int32_t newLength = 0, oldLength = 0;
+  int16_t keyCount = 0;
+  IsamKeyBuilder keyBuilder = nullptr;
+  IsamRecordFilter filter = nullptr;
+  FileBlock fb = nullptr;
+  IsamFileRec saved;
+  std::unique_ptr<uint8_t[]> oldRecord, newRecord;
+  std::unique_ptr<Report> report;
+};
+
+// Ends the rebuild with error e: everything is closed and released first.
+void EndWith(Rebuild& rb, int16_t e) {
+  if (rb.saved.IsOpen()) {
+    platform::DosClose(rb.saved.handle);
+    rb.saved.handle = platform::kNoHandle;
+  }
+  rb.oldRecord.reset();
+  rb.newRecord.reset();
+  if (rb.fb) BTCloseFileBlock(rb.fb);
+  if (rb.report) rb.report->Close();
+  Fail(e);
+}
+
+// Steps 3 and 4: the data file becomes the saved file, or a saved file
+// left by an interrupted rebuild is taken as it is.
+bool MoveDataAside(Rebuild& rb) {
+  if (FileRename(MakeFileRec(rb.names.data), rb.names.saved)) return true;
+  if (FileExists(rb.names.saved)) {
+    ResetStatus();
+    return true;
+  }
+  if (!rb.names.separateSave) {
+    Fail(kErrRebuildRename);
+    return false;
+  }
+  ResetStatus();
+  FileDelete(MakeFileRec(rb.names.index));
+  ResetStatus();
+  return CopyFile(rb.names.data, rb.names.saved, true);
+}
+
+bool TakeBuffers(Rebuild& rb) {
+  int32_t free = platform::MaxAvail();
+  if (free < rb.oldLength || free - rb.oldLength < rb.newLength) return false;
+  rb.oldRecord.reset(new (std::nothrow) uint8_t[rb.oldLength]);
+  rb.newRecord.reset(new (std::nothrow) uint8_t[rb.newLength]);
+  if (!rb.oldRecord || !rb.newRecord) return false;
+  std::memset(rb.newRecord.get(), 0, rb.newLength);
+  return true;
+}
+
+void Progress(Rebuild& rb, int16_t key, int32_t count, int32_t written) {
+  IsamProgressProc(key, count, written, rb.newRecord.get(), static_cast<uint16_t>(rb.newLength));
+}
+
+// Steps 8 to 11: every record the filter keeps goes into the new data file.
+bool CopyRecords(Rebuild& rb) {
+  rb.saved = MakeFileRec(rb.names.saved);
+  if (!FileOpen(rb.saved, false, false) ||
+      !FileReadExact(rb.saved, rb.oldRecord.get(), rb.oldLength)) {
+    EndWith(rb, IsamErrorNum);
+    return false;
+  }
+  int32_t read = 0, written = 0;
+  while (FileReadExact(rb.saved, rb.oldRecord.get(), rb.oldLength)) {
+    ++read;
+    if (rb.filter(rb.oldRecord.get(), rb.newRecord.get(), static_cast<uint16_t>(rb.oldLength))) {
+      int32_t number = 0;
+      BTInsertRecord(rb.fb, number, rb.newRecord.get());
+      if (!IsamSucceeded) return EndWith(rb, IsamErrorNum), false;
+      ++written;
+    }
+    if (IsamProgressProc) {
+      Progress(rb, 0, read, written);
+      if (!IsamSucceeded) return EndWith(rb, kErrProgressStopped), false;
+    }
+    ResetStatus();
+  }
+  if (IsamErrorNum != kErrShortRead) return EndWith(rb, IsamErrorNum), false;
+  ResetStatus();
+  BTSyncFileBlock(rb.fb);
+  if (IsamSucceeded) FileClose(rb.saved);
+  if (IsamSucceeded) FileDelete(MakeFileRec(rb.names.saved));
+  if (!IsamSucceeded) return EndWith(rb, IsamErrorNum), false;
+  return true;
+}
+
+// Step 14: record r repeats a unique key k. It goes to the report, its
+// entries in the keys before k are erased, and so is the record. A failed
+// erase would leave a record that some indexes miss: it ends the rebuild.
+bool RemoveDuplicate(Rebuild& rb, int16_t k, int32_t r, const std::string& key) {
+  if (!rb.report) rb.report = std::make_unique<Report>(rb.names.report);
+  ResetStatus();
+  if (!rb.report->Add(key, k, rb.newRecord.get(), static_cast<uint32_t>(rb.newLength)))
+    return EndWith(rb, IsamErrorNum), false;
+  for (int16_t j = 1; j < k; ++j) {
+    std::string earlier = rb.keyBuilder(rb.newRecord.get(), j).substr(0, kMaxKeyText);
+    BTEraseKey(rb.fb, static_cast<uint16_t>(j), r, earlier);
+    if (!IsamSucceeded) return EndWith(rb, IsamErrorNum), false;
+  }
+  BTEraseRecord(rb.fb, r);
+  if (!IsamSucceeded) return EndWith(rb, IsamErrorNum), false;
+  return true;
+}
+
+// Step 13: index k over every live record.
+bool BuildKey(Rebuild& rb, int16_t k, int32_t count) {
+  int32_t written = 0;
+  for (int32_t r = 1; r <= count; ++r) {
+    BTReadRecord(rb.fb, r, rb.newRecord.get(), false);
+    if (!IsamSucceeded) return EndWith(rb, IsamErrorNum), false;
+    int32_t status;
+    std::memcpy(&status, rb.newRecord.get(), sizeof status);
+    if (status != 0) continue;
+    std::string key = rb.keyBuilder(rb.newRecord.get(), k).substr(0, kMaxKeyText);
+    if (!key.empty() || IndexEmptyKeys) {
+      BTInsertKey(rb.fb, static_cast<uint16_t>(k), r, key);
+      if (IsamSucceeded)
+        ++written;
+      else if (IsamErrorNum != kErrDuplicateKey)
+        return EndWith(rb, IsamErrorNum), false;
+      else if (!RemoveDuplicate(rb, k, r, key))
+        return false;
+    }
+    if (IsamProgressProc) {
+      Progress(rb, k, r, written);
+      if (!IsamSucceeded) return EndWith(rb, kErrProgressStopped), false;
+    }
+  }
+  return true;
+}
+
+std::string WithoutBlanks(const std::string& name) {
+  std::string result;
+  for (char c : name.substr(0, kMaxNamePart))
+    if (c != ' ') result.push_back(c);
+  return result;
+}
+
+}  // namespace
+
+RebuildNames SplitRebuildNames(const std::string& name) {
+  std::string parts[3];
+  int count = 0;
+  std::string rest = WithoutBlanks(name);
+  for (; count < 3; ++count) {
+    size_t semicolon = rest.find(';');
+    parts[count] = count < 2 ? rest.substr(0, semicolon) : rest;
+    if (semicolon == std::string::npos || count == 2) {
+      ++count;
+      break;
+    }
+    rest.erase(0, semicolon + 1);
+  }
+  std::string data = parts[0];
+  std::string index = count >= 2 ? parts[1] : data;
+  std::string save = count >= 3 && parts[2] != index ? parts[2] : data;
+  RebuildNames n;
+  n.data = ForceExtension(data, kDataExtension);
+  n.index = ForceExtension(index, kIndexExtension);
+  n.saved = ForceExtension(save, kSaveExtension);
+  n.report = ForceExtension(data, kReportExtension);
+  n.create = data + ";" + index;
+  n.separateSave = save != data;
+  return n;
+}
+
+bool KeepLiveRecord(const void* oldRecord, void* newRecord, uint16_t oldRecordLength) {
+  int32_t status;
+  std::memcpy(&status, oldRecord, sizeof status);
+  if (status != 0) return false;
+  std::memcpy(newRecord, oldRecord, oldRecordLength);
+  return true;
+}
+
+}  // namespace isam
+
+using namespace isam;
+
+void BTRegenerateFileBlock(const std::string& name, int32_t newRecordLength, int16_t keyCount,
+                           const IsamKeyDef keyDefs[100], int32_t oldRecordLength,
+                           IsamKeyBuilder keyBuilder, IsamRecordFilter recordFilter) {
+  ResetStatus();
+  Rebuild rb;
+  rb.names = SplitRebuildNames(name);
+  rb.newLength = newRecordLength;
+  rb.oldLength = oldRecordLength;
+  rb.keyCount = keyCount;
+  rb.keyBuilder = keyBuilder;
+  rb.filter = recordFilter;
+  if (newRecordLength > kMaxRebuildRecord || oldRecordLength > kMaxRebuildRecord) {
+    Fail(kErrRebuildRecordLength);
+    return;
+  }
+  if (!MoveDataAside(rb)) return;
+  BTCreateFileBlock(rb.names.create, newRecordLength, static_cast<uint16_t>(keyCount), keyDefs);
+  if (!IsamSucceeded) return;
+  BTOpenFileBlock(rb.fb, rb.names.create, false, false, false, false);
+  if (!IsamSucceeded) return;
+  if (!TakeBuffers(rb)) {
+    rb.oldRecord.reset();
+    rb.newRecord.reset();
+    BTCloseFileBlock(rb.fb);
+    Fail(kErrRebuildMemory);
+    return;
+  }
+  if (!CopyRecords(rb)) return;
+  int32_t count = BTLiveRecordCount(rb.fb);
+  for (int16_t k = 1; k <= keyCount; ++k)
+    if (!BuildKey(rb, k, count)) return;
+  rb.oldRecord.reset();
+  rb.newRecord.reset();
+  rb.report.reset();
+  BTCloseFileBlock(rb.fb);
+}
+
+void BTRegenerateDefault(const std::string& name, int32_t recordLength, int16_t keyCount,
+                         const IsamKeyDef keyDefs[100], IsamKeyBuilder keyBuilder) {
+  BTRegenerateFileBlock(name, recordLength, keyCount, keyDefs, recordLength, keyBuilder,
+                        KeepLiveRecord);
+}

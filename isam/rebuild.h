@@ -1,0 +1,25 @@
+// The rebuild of a fileblock from its data file alone.
+#pragma once
+
+#include <string>
+
+namespace isam {
+
+// While true, a record whose key text is empty still gets its entry.
+constexpr bool IndexEmptyKeys = true;
+
+// The four files of a rebuild, from the name "data[;index[;save]]".
+struct RebuildNames {
+  std::string data;    // data file, extension DAT
+  std::string index;   // index file, extension IX
+  std::string saved;   // the old data file while the rebuild runs, SAV
+  std::string report;  // the report of removed duplicates, MSG
+  std::string create;  // the fileblock name for create and open: data;index
+  bool separateSave;   // the saved file lies apart from the data file
+};
+RebuildNames SplitRebuildNames(const std::string& name);
+
+// The default record filter: copies a live record, passes over an erased one.
+bool KeepLiveRecord(const void* oldRecord, void* newRecord, uint16_t oldRecordLength);
+
+}  // namespace isam

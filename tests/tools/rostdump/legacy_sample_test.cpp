@@ -1,0 +1,42 @@
+// The sample installation in examples/legacy: it is what the generator
+// writes, and ROSTDUMP converts it.
+#include "tests/tools/rostdump/legacy_sample.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "tests/tools/rostdump/expected_list.h"
+#include "tests/tools/rostdump/legacy_fixture.h"
+#include "tests/tools/rostdump/run_program.h"
+
+namespace {
+
+const std::filesystem::path kSample = std::filesystem::path(HALB_SOURCE_DIR) / "examples/legacy";
+
+TEST(LegacySample, CommittedFilesAreTheGeneratorsOutput) {
+  EXPECT_EQ(legacy_fixture::ReadBytes(kSample / "CORVENTA.CNF"), legacy_fixture::SampleConfig());
+  EXPECT_EQ(legacy_fixture::ReadBytes(kSample / "CORVUSRS.DAT"),
+            legacy_fixture::SampleCallerFile());
+}
+
+TEST(LegacySample, ConvertsToFourCallers) {
+  legacy_fixture::ScratchDir dir;
+  for (const char* name : {"CORVENTA.CNF", "CORVUSRS.DAT"}) {
+    std::filesystem::copy_file(kSample / name, dir / name);
+  }
+  const auto run = legacy_fixture::RunIn(dir.path(), HALB_BIN_ROSTDUMP);
+  EXPECT_EQ(run.exitCode, 0) << run.output;
+  using legacy_fixture::ExpectedBlock;
+  EXPECT_EQ(legacy_fixture::ReadBytes(dir / "CALLERS.LST"),
+            ExpectedBlock({1, "PETRA LINDQVIST", "555-0100", "HARBOUR", "100", "45", "1991", "03",
+                           "15", "09", "12", "44"}) +
+                ExpectedBlock({2, "JOHN SMITH", "555-0142", "TULIP7", "20", "45", "1991", "06",
+                               "01", "14", "05", "33"}) +
+                ExpectedBlock({4, "MARY ANN JONES", "", "KESTREL", "30", "45", "1990", "11", "30",
+                               "20", "45", "00"}) +
+                ExpectedBlock({5, "OLAV  VAN DER BERG", "555-0199", "NORTH", "10", "45", "1991",
+                               "01", "02", "07", "08", "09"}));
+}
+
+}  // namespace
