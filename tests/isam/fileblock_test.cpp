@@ -313,7 +313,7 @@ TEST_F(InitCountsTest, MinimalPoolCounts) {
   EXPECT_EQ(BTInitIsam(0, kMinimal, 0), 8);
   BTReleaseIsam();
   EXPECT_EQ(EMSHeapExtents().size(), 8u);  // every buffer given back
-  uint8_t k = EMSHeapSaveMap();  // and no mapping context left saved
+  uint8_t k = EMSHeapSaveMap();            // and no mapping context left saved
   EXPECT_EQ(k, 1);
   EMSHeapRestoreMap(k);
 }
