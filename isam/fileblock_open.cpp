@@ -127,6 +127,7 @@ bool MakeNetState(OpenWork& w, const OpenRequest& r) {
   w.net->noLocking = r.readNoLock;
   w.net->slotSize = StationSlotSize(w.fb->keyCount);
   w.net->tableLength = StationTableLength(w.fb->keyCount);
+  w.fb->net = w.net.get();  // owned by w.net until the open succeeds
   return true;
 }
 
@@ -175,7 +176,7 @@ void BTOpenFileBlock(FileBlock& fb, const std::string& name, bool readOnly, bool
   if (!OpenListAppend(w.fb.get())) return Fail(kErrNoOpenMemory);
   w.fb->readOnly = r.readOnly;
   w.fb->journaled = r.journaled;
-  w.fb->net = w.net.release();
+  w.net.release();
   w.fb->magic = kIsamMagic;
   w.desc.release();
   fb = w.fb.release();

@@ -1,0 +1,55 @@
+#include "tests/isam/engine_fixture.h"
+
+#include <fstream>
+#include <random>
+
+void ScratchDir::SetUp() {
+  old_ = std::filesystem::current_path();
+  std::random_device rd;
+  dir_ = std::filesystem::temp_directory_path() / ("isam_test_" + std::to_string(rd()));
+  std::filesystem::create_directories(dir_);
+  std::filesystem::current_path(dir_);
+}
+
+void ScratchDir::TearDown() {
+  std::filesystem::current_path(old_);
+  std::filesystem::remove_all(dir_);
+}
+
+std::vector<uint8_t> ScratchDir::ReadBytes(const std::string& name) {
+  std::ifstream in(name, std::ios::binary);
+  return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+}
+
+void ScratchDir::WriteBytes(const std::string& name, const std::vector<uint8_t>& bytes) {
+  std::ofstream out(name, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
+}
+
+int32_t ScratchDir::Int32At(const std::vector<uint8_t>& b, size_t at) {
+  return static_cast<int32_t>(uint32_t{b.at(at)} | uint32_t{b.at(at + 1)} << 8 |
+                              uint32_t{b.at(at + 2)} << 16 | uint32_t{b.at(at + 3)} << 24);
+}
+
+void ScratchDir::PutInt32(std::vector<uint8_t>& b, size_t at, int32_t value) {
+  for (int i = 0; i < 4; ++i)
+    b.at(at + i) = static_cast<uint8_t>(static_cast<uint32_t>(value) >> (8 * i));
+}
+
+void EngineTest::SetUp() {
+  ScratchDir::SetUp();
+  ASSERT_EQ(BTInitIsam(0, 0x40000000, 8), 8);
+  ASSERT_TRUE(IsamSucceeded);
+}
+
+void EngineTest::TearDown() {
+  BTReleaseIsam();
+  ScratchDir::TearDown();
+}
+
+std::vector<IsamKeyDef> KeyDefs(std::vector<uint8_t> lengths) {
+  std::vector<IsamKeyDef> defs(100, IsamKeyDef{0, 0});
+  for (size_t i = 0; i < lengths.size(); ++i) defs[i] = IsamKeyDef{lengths[i], 0};
+  return defs;
+}

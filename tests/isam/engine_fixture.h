@@ -1,0 +1,39 @@
+// A scratch folder as the current directory, and file helpers.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "isam/isam.h"
+
+class ScratchDir : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  static std::vector<uint8_t> ReadBytes(const std::string& name);
+  static void WriteBytes(const std::string& name, const std::vector<uint8_t>& bytes);
+  static int32_t Int32At(const std::vector<uint8_t>& bytes, size_t offset);
+  static void PutInt32(std::vector<uint8_t>& bytes, size_t offset, int32_t value);
+  static bool Exists(const std::string& name) { return std::filesystem::exists(name); }
+
+ private:
+  std::filesystem::path old_;
+  std::filesystem::path dir_;
+};
+
+// A scratch folder with the engine started (network type 0, the minimal
+// pool of 8 buffers); every fileblock is closed and the engine released
+// at the end.
+class EngineTest : public ScratchDir {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+};
+
+// Key definitions with the given lengths, duplicates not allowed.
+std::vector<IsamKeyDef> KeyDefs(std::vector<uint8_t> lengths);
