@@ -7,7 +7,7 @@
 namespace platform {
 namespace {
 
-enum class Counted : uint8_t { kAll, kChanges, kLocks };
+enum class Counted : uint8_t { kAll, kChanges, kLocks, kCommits };
 
 struct FaultPlan {
   bool armed = false;
@@ -37,8 +37,20 @@ bool Parse(const std::string& plan, FaultPlan& out) {
   size_t colon = plan.find(':');
   if (colon == std::string::npos) return false;
   std::string where = plan.substr(0, colon), what = plan.substr(colon + 1);
-  if (!where.empty() && (where[0] == 'w' || where[0] == 'l')) {
-    out.counted = where[0] == 'w' ? Counted::kChanges : Counted::kLocks;
+  if (!where.empty() && where[0] >= 'a' && where[0] <= 'z') {
+    switch (where[0]) {
+      case 'w':
+        out.counted = Counted::kChanges;
+        break;
+      case 'l':
+        out.counted = Counted::kLocks;
+        break;
+      case 'c':
+        out.counted = Counted::kCommits;
+        break;
+      default:
+        return false;
+    }
     where.erase(0, 1);
   }
   uint64_t code = 0;
@@ -61,6 +73,8 @@ bool Counts(Counted counted, FileOpKind kind) {
       return kind == FileOpKind::kChange;
     case Counted::kLocks:
       return kind == FileOpKind::kLock;
+    case Counted::kCommits:
+      return kind == FileOpKind::kCommit;
   }
   return false;
 }

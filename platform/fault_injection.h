@@ -23,6 +23,7 @@
 //   w       only the operations that change a file: DosWrite (also the
 //           cut), DosCreate, DosCreateNew, DosDelete, DosRename
 //   l       only the region locks: DosLockRegion and DosUnlockRegion
+//   c       only DosCommit (a benchmark counts commits this way)
 //
 // Never counted: DosOpen, DosClose, DosSeek, DosFileSize, DosDuplicate,
 // DosFileExists and the name lookups. Text files (platform/text_file.h)
