@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "isam/error_numbers.h"
+#include "isam/status.h"
 #include "platform/fault_injection.h"
 #include "tests/isam/engine_fixture.h"
 #include "tests/isam/journal/fileblock_image.h"
@@ -40,7 +41,9 @@ class CrashTest : public ScratchDir {
  protected:
   void SetUp() override {
     ScratchDir::SetUp();
-    ASSERT_TRUE(IsamSucceeded);
+    // A process that ends loses nothing that reached the files: commits
+    // through the duplicate-and-close form keep these runs off the disk.
+    isam::IsamUseCommit = false;
     BTInitIsam(0, kMinimalPool, 8);
     CreateBaseline();
     ASSERT_TRUE(IsamSucceeded) << IsamErrorNum;
@@ -101,6 +104,11 @@ class CrashTest : public ScratchDir {
     int code = WEXITSTATUS(status);
     EXPECT_NE(code, kChildFailed);
     return code == platform::kFaultExitCode;
+  }
+
+  void TearDown() override {
+    isam::IsamUseCommit = true;
+    ScratchDir::TearDown();
   }
 
   std::vector<Op> ops_;
