@@ -140,6 +140,11 @@ bool SettleDia(OpenWork& w, const OpenRequest& r) {
 
 bool MakeNetState(OpenWork& w, const OpenRequest& r) {
   if (!r.sharedArg) return true;
+  // The handle and the descriptors were taken from the same free memory.
+  int64_t taken = int64_t{sizeof(IsamFileBlock)} + (w.fb->keyCount + 1) * sizeof(IsamFileDesc);
+  if (platform::MaxAvail() < taken + int64_t{sizeof(IsamNetState)}) {
+    return Fail(kErrNoNetMemory), false;
+  }
   w.net.reset(new (std::nothrow) IsamNetState());
   if (!w.net) return Fail(kErrNoNetMemory), false;
   w.net->noLocking = r.readNoLock;

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <set>
 
 #include "isam/error_numbers.h"
 #include "isam/status.h"
@@ -171,6 +172,7 @@ int16_t RolledBackError(OpKind kind) {
 }
 
 TEST_F(CrashTest, FailedWriteRollsBackAtOnce) {
+  std::set<int16_t> reported;
   for (size_t i = 0; i < ops_.size(); ++i) {
     for (int w = 1;; ++w) {
       std::string where = "op " + std::to_string(i) + " write " + std::to_string(w);
@@ -184,6 +186,7 @@ TEST_F(CrashTest, FailedWriteRollsBackAtOnce) {
       platform::ArmFault("");
       int16_t error = IsamErrorNum;
       if (reached && error == RolledBackError(ops_[i].kind)) {
+        reported.insert(error);
         // The rolled-back fileblock is usable: the operation runs again.
         EXPECT_EQ(DiaSize(), 1u) << where;
         RunOp(fb, ops_[i]);
@@ -203,6 +206,9 @@ TEST_F(CrashTest, FailedWriteRollsBackAtOnce) {
       if (HasFailure() || !reached) break;
     }
   }
+  EXPECT_EQ(reported,
+            (std::set<int16_t>{isam::kErrInsertRolledBack, isam::kErrEraseRolledBack,
+                               isam::kErrInsertKeyRolledBack, isam::kErrEraseKeyRolledBack}));
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "isam/page_pool.h"
 #include "isam/status.h"
 #include "platform/fault_injection.h"
+#include "platform/process.h"
 #include "tests/isam/engine_fixture.h"
 #include "tests/isam/network/station.h"
 
@@ -36,6 +37,7 @@ class NetworkTest : public ScratchDir {
   void TearDown() override {
     if (fb_ != nullptr) BTCloseFileBlock(fb_);
     platform::ArmFault("");
+    platform::SetFreeMemory(-1);
     BTReleaseIsam();
     unsetenv("HALB_MACHINE_NAME");
     ScratchDir::TearDown();
@@ -331,6 +333,20 @@ TEST_F(NetworkTest, DosErrorsOfASharedFileblock) {
   platform::ArmFault("3:29");
   BTReadRecord(fb_, 0, r.bytes, false);
   EXPECT_EQ(IsamErrorNum, kErrDosReadOnlyOrShared);
+}
+
+TEST_F(NetworkTest, NoMemoryForTheNetworkState) {
+  StartStation(7);
+  Create(2);
+  // Room for the handle and its three descriptors, not for the state.
+  int32_t taken = static_cast<int32_t>(sizeof(IsamFileBlock) + 3 * sizeof(IsamFileDesc));
+  platform::SetFreeMemory(taken + static_cast<int32_t>(sizeof(IsamNetState)) - 1);
+  OpenShared();
+  EXPECT_EQ(IsamErrorNum, kErrNoNetMemory);
+  EXPECT_EQ(fb_, nullptr);
+  BTOpenFileBlock(fb_, "NET", false, false, false, false);  // needs no state
+  EXPECT_TRUE(IsamSucceeded);
+  platform::SetFreeMemory(-1);
 }
 
 // A journaled writer stops inside an operation; a read-only station meets
