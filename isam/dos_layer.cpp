@@ -63,12 +63,12 @@ void Record(uint16_t call) {
 bool Check(uint16_t code, Mapping m) {
   // The network handler sees critical errors first: a drive that is not
   // ready and a temporary condition such as a locked region.
-  if (NetworkCriticalHandlerInstalled() &&
-      (code == platform::kDosDriveNotReady || code == platform::kDosLockViolation ||
-       code == platform::kDosSharingViolation)) {
-    gNetworkCritical = true;
-  }
-  bool driveNotReady = code == platform::kDosDriveNotReady && CriticalHandlerInstalled();
+  bool network = NetworkCriticalHandlerInstalled() &&
+                 (code == platform::kDosDriveNotReady || code == platform::kDosLockViolation ||
+                  code == platform::kDosSharingViolation);
+  if (network) gNetworkCritical = true;
+  bool driveNotReady =
+      !network && code == platform::kDosDriveNotReady && CriticalHandlerInstalled();
   if (gCriticalError || driveNotReady) {
     gCriticalError = false;
     Fail(kErrDriveNotReady);

@@ -333,6 +333,14 @@ TEST_F(NetworkTest, DosErrorsOfASharedFileblock) {
   platform::ArmFault("3:29");
   BTReadRecord(fb_, 0, r.bytes, false);
   EXPECT_EQ(IsamErrorNum, kErrDosReadOnlyOrShared);
+  BTCloseFileBlock(fb_);
+  // The network's critical-error handler takes a drive that is not ready
+  // before the engine's: a temporary network condition, not 10110.
+  BTOpenFileBlock(fb_, "NET", false, false, false, false);
+  platform::ArmFault("1:21");
+  BTReadRecord(fb_, 0, r.bytes, false);
+  EXPECT_EQ(IsamErrorNum, kErrDos);
+  EXPECT_EQ(IsamDosCode, 0);  // a critical error leaves no DOS code
 }
 
 TEST_F(NetworkTest, NoMemoryForTheNetworkState) {
