@@ -14,9 +14,9 @@ namespace {
 void BuildHeaderRecord(uint16_t file, const uint8_t image[kHeaderImageSize], int32_t link,
                        uint8_t record[kHeaderRecordSize]) {
   PutWord(record, kHeaderRecordKind);
-  PutWord(record + 2, file);
-  for (uint32_t i = 0; i < kHeaderImageSize; ++i) record[4 + i] = image[i];
-  PutInt32(record + 4 + kHeaderImageSize, link);
+  PutWord(record + kHeaderFileOffset, file);
+  for (uint32_t i = 0; i < kHeaderImageSize; ++i) record[kHeaderImageOffset + i] = image[i];
+  PutInt32(record + kHeaderLinkOffset, link);
 }
 
 bool Append(FileBlock fb, const uint8_t* bytes, uint32_t size) {
@@ -53,15 +53,16 @@ bool JournalPage(FileBlock fb, uint16_t key, int32_t page, const uint8_t* buffer
   std::vector<uint8_t> record(kPageRecordFixed + n * itemSize);
   int32_t leftmost = GetInt32(buffer + kPageLeftmostOffset);
   PutWord(record.data(), n);
-  PutWord(record.data() + 2, key);
-  PutWord(record.data() + 4, static_cast<uint16_t>(static_cast<uint32_t>(leftmost) >> 16));
+  PutWord(record.data() + kPageKeyOffset, key);
+  PutWord(record.data() + kPageUpperOffset,
+          static_cast<uint16_t>(static_cast<uint32_t>(leftmost) >> 16));
   for (uint16_t i = 1; i <= n; ++i) {
     const uint8_t* item = buffer + kPageHeaderSize + (i - 1) * kItemSpacing;
-    std::copy(item, item + itemSize, record.data() + kPageHeaderSize + (i - 1) * itemSize);
+    std::copy(item, item + itemSize, record.data() + kPageItemsOffset + (i - 1) * itemSize);
   }
-  uint8_t* tail = record.data() + kPageHeaderSize + n * itemSize;
+  uint8_t* tail = record.data() + kPageItemsOffset + n * itemSize;
   PutInt32(tail, page);
-  PutInt32(tail + 4, leftmost);
+  PutInt32(tail + sizeof(int32_t), leftmost);
   return Append(fb, record.data(), static_cast<uint32_t>(record.size()));
 }
 

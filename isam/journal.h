@@ -30,6 +30,21 @@ constexpr uint32_t kHeaderRecordSize = 34;
 constexpr uint32_t kHeaderImageSize = 26;
 constexpr uint32_t kPageRecordFixed = 14;
 constexpr int64_t kJournalStart = 1;
+// Fields after each record's first word (its kind): header records hold
+// the file number, the image and the link; page records the key number,
+// a word not interpreted, the items, the page number and its leftmost
+// child.
+constexpr uint32_t kRecordKindSize = 2;
+constexpr uint32_t kHeaderFileOffset = 2;
+constexpr uint32_t kHeaderImageOffset = 4;
+constexpr uint32_t kHeaderLinkOffset = 30;
+constexpr uint32_t kPageKeyOffset = 2;
+constexpr uint32_t kPageUpperOffset = 4;
+constexpr uint32_t kPageItemsOffset = 6;
+constexpr uint32_t kPageTailSize = 8;  // page number, leftmost child
+static_assert(kHeaderLinkOffset == kHeaderImageOffset + kHeaderImageSize);
+static_assert(kHeaderRecordSize == kHeaderLinkOffset + sizeof(int32_t));
+static_assert(kPageRecordFixed == kPageItemsOffset + kPageTailSize);
 
 // Appends a header record: file 0 (data) or key k, its image from before
 // the change, and the free-chain link to repair (kNoLinkRepair: none).

@@ -32,20 +32,22 @@ bool ReadRecordBytes(FileBlock fb, int64_t at, uint8_t* bytes, uint32_t length, 
 }
 
 Step ReplayPage(FileBlock fb, int64_t& at, uint16_t n) {
-  uint8_t head[kPageHeaderSize];
+  uint8_t head[kPageItemsOffset];
   Step step;
-  if (!ReadRecordBytes(fb, at, head, kPageHeaderSize, step)) return step;
-  uint16_t key = GetWord(head + 2);
+  if (!ReadRecordBytes(fb, at, head, kPageItemsOffset, step)) return step;
+  uint16_t key = GetWord(head + kPageKeyOffset);
   if (key < 1 || key > fb->keyCount) return Step::kFailed;
   const IsamFileDesc& d = fb->desc[key];
   uint32_t items = n * PackedItemSize(d.keyLength);
-  std::vector<uint8_t> rest(items + 8);
-  if (!ReadRecordBytes(fb, at + kPageHeaderSize, rest.data(), items + 8, step)) return step;
+  std::vector<uint8_t> rest(items + kPageTailSize);
+  if (!ReadRecordBytes(fb, at + kPageItemsOffset, rest.data(), items + kPageTailSize, step)) {
+    return step;
+  }
   int32_t page = GetInt32(rest.data() + items);
   if (page < 1 || page > std::max(d.allocated, fb->rowsInUse)) return Step::kFailed;
   std::vector<uint8_t> disk(kPageHeaderSize + items);
   PutWord(disk.data(), n);
-  PutInt32(disk.data() + kPageLeftmostOffset, GetInt32(rest.data() + items + 4));
+  PutInt32(disk.data() + kPageLeftmostOffset, GetInt32(rest.data() + items + sizeof(int32_t)));
   std::copy(rest.begin(), rest.begin() + items, disk.begin() + kPageHeaderSize);
   if (!FileWriteAt(fb->index, PagePosition(fb, key, page), disk.data(),
                    static_cast<uint32_t>(disk.size()))) {
@@ -83,14 +85,14 @@ bool WriteHeader(FileBlock fb, uint16_t file) {
 }
 
 Step ReplayHeader(FileBlock fb, int64_t& at) {
-  uint8_t record[kHeaderRecordSize - 2];
+  uint8_t record[kHeaderRecordSize];
   Step step;
-  if (!ReadRecordBytes(fb, at + 2, record, sizeof record, step)) return step;
-  uint16_t file = GetWord(record);
+  if (!ReadRecordBytes(fb, at, record, kHeaderRecordSize, step)) return step;
+  uint16_t file = GetWord(record + kHeaderFileOffset);
   if (file > fb->keyCount) return Step::kFailed;
   IsamFileDesc image;
-  if (!DecodeImage(fb, file, record + 2, image)) return Step::kFailed;
-  int32_t link = GetInt32(record + 2 + kHeaderImageSize);
+  if (!DecodeImage(fb, file, record + kHeaderImageOffset, image)) return Step::kFailed;
+  int32_t link = GetInt32(record + kHeaderLinkOffset);
   IsamFileDesc& d = fb->desc[file];
   if (link != kNoLinkRepair) {
     if (image.firstFree == kNoFree) return Step::kFailed;
@@ -112,9 +114,9 @@ Step ReplayHeader(FileBlock fb, int64_t& at) {
 }
 
 Step ReplayRecord(FileBlock fb, int64_t& at) {
-  uint8_t word[2];
+  uint8_t word[kRecordKindSize];
   Step step;
-  if (!ReadRecordBytes(fb, at, word, 2, step)) return step;
+  if (!ReadRecordBytes(fb, at, word, kRecordKindSize, step)) return step;
   uint16_t kind = GetWord(word);
   if (kind >= 1 && kind <= kMaxItems) return ReplayPage(fb, at, kind);
   if (kind == kHeaderRecordKind) return ReplayHeader(fb, at);

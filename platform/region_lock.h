@@ -5,7 +5,8 @@
 // handles of one process exclude each other and closing one handle drops
 // only its own locks. A handle opened for reading only cannot hold a write
 // lock; its locks are shared read locks, which still exclude every
-// exclusive lock of another handle.
+// exclusive lock of another handle. Unlocking bytes that the handle does
+// not hold succeeds (DOS would report 33); the engine never does it.
 #pragma once
 
 #include <cstdint>
