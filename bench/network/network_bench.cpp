@@ -84,6 +84,7 @@ BENCHMARK(BM_InsertWithSixKeys)
     ->Arg(0)
     ->Arg(1)
     ->ArgName("journaled")
+    ->UseRealTime()
     ->Unit(benchmark::kMicrosecond);
 
 bool LockCycle() {
