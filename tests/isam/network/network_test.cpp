@@ -14,6 +14,7 @@
 #include "isam/fileblock.h"
 #include "isam/page_pool.h"
 #include "isam/status.h"
+#include "platform/clock.h"
 #include "platform/fault_injection.h"
 #include "platform/process.h"
 #include "tests/isam/engine_fixture.h"
@@ -226,6 +227,33 @@ TEST_F(NetworkTest, AStationHoldingTheLockExcludesTheOthers) {
   EXPECT_EQ(one.Wait(), 0);
   BTLockFileBlock(fb_);
   EXPECT_TRUE(IsamSucceeded) << IsamErrorNum;
+}
+
+// A reader in the middle of an operation holds its slot inside the
+// station area: the writer's lock waits for it, try after try.
+TEST_F(NetworkTest, TheLockWaitsForAReaderToLetGo) {
+  StartStation(1);
+  Create(1);
+  OpenShared();
+  ASSERT_TRUE(IsamSucceeded);
+  Station reader(2, [](Station& self) {
+    // The slot of station 2, held the way its reading operation holds it.
+    FileBlock fb = nullptr;
+    BTOpenFileBlock(fb, "NET", true, false, false, true);
+    if (!IsamSucceeded) return 1;
+    IsamFileBlock* block = fb;
+    if (!LockRegion(block->dia, 3 + 2, 1)) return 2;
+    self.Send('h');
+    platform::Delay(300);
+    return UnlockRegion(block->dia, 3 + 2, 1) ? 0 : 3;
+  });
+  ASSERT_EQ(reader.Receive(), 'h');
+  auto start = std::chrono::steady_clock::now();
+  BTLockFileBlock(fb_);
+  auto waited = std::chrono::steady_clock::now() - start;
+  EXPECT_TRUE(IsamSucceeded) << IsamErrorNum;
+  EXPECT_GE(waited, std::chrono::milliseconds(200));
+  EXPECT_EQ(reader.Wait(), 0);
 }
 
 TEST_F(NetworkTest, ChangesReachTheOtherStationThroughItsSlot) {
