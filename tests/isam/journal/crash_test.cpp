@@ -157,6 +157,47 @@ TEST_F(CrashTest, EndedAtEveryWriteRollsBackAtTheNextOpen) {
   EXPECT_GT(ended, static_cast<int>(ops_.size()));
 }
 
+// A rollback that is itself ended at any of its writes is replayed again
+// at the next open: the replay of before-images can be repeated.
+TEST_F(CrashTest, RollbackEndedAtEveryWriteIsRepeatedAtTheNextOpen) {
+  size_t split = 0;
+  for (size_t i = 0; i < ops_.size() && split == 0; ++i) {
+    if (ops_[i].kind == OpKind::kInsertKey &&
+        states_[i + 1].image.keys[0].pages.size() > states_[i].image.keys[0].pages.size()) {
+      split = i;
+    }
+  }
+  ASSERT_NE(split, 0u);
+  int last = 1;
+  while (EndChildAtWrite(split, last + 1)) ++last;
+  ASSERT_TRUE(EndChildAtWrite(split, last));  // at the reset: the whole journal is there
+  Files interrupted = SaveFiles();
+  ASSERT_GT(interrupted.dia.size(), 1u);
+  int ended = 0;
+  for (int r = 1;; ++r) {
+    RestoreFiles(interrupted);
+    pid_t pid = fork();
+    if (pid == 0) {
+      BTInitIsam(0, kMinimalPool, 8);
+      platform::ArmFault("w" + std::to_string(r) + ":exit");
+      FileBlock fb = nullptr;
+      BTOpenFileBlock(fb, kName, false, false, true, false);
+      _exit(IsamSucceeded ? 0 : kChildFailed);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) != platform::kFaultExitCode) {
+      EXPECT_EQ(WEXITSTATUS(status), 0);
+      break;
+    }
+    ++ended;
+    ExpectRolledBackTo(states_[split], "rollback write " + std::to_string(r));
+    if (HasFailure()) return;
+  }
+  EXPECT_GT(ended, 2);
+}
+
 int16_t RolledBackError(OpKind kind) {
   switch (kind) {
     case OpKind::kInsertRecord:
