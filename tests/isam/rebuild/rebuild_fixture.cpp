@@ -161,6 +161,13 @@ bool Exists(const std::string& name) {
   return ::testing::AssertionSuccess();
 }
 
+size_t OpenFileCount() {
+  size_t count = 0;
+  for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator("/proc/self/fd"))
+    ++count;
+  return count;
+}
+
 void RebuildTest::SetUp() {
   old_ = std::filesystem::current_path();
   std::random_device rd;
@@ -173,12 +180,36 @@ void RebuildTest::SetUp() {
   platform::SetFreeMemory(-1);
   ASSERT_EQ(BTInitIsam(0, 0x40000000, 8), 8);
   ASSERT_TRUE(IsamSucceeded);
+  openAtStart_ = OpenFileCount();
 }
 
 void RebuildTest::TearDown() {
+  EXPECT_EQ(OpenFileCount(), openAtStart_) << "files left open";
   IsamProgressProc = nullptr;
   platform::SetFreeMemory(-1);
   BTReleaseIsam();
   std::filesystem::current_path(old_);
   std::filesystem::remove_all(dir_);
+}
+
+void SaveElsewhereTest::SetUp() {
+  RebuildTest::SetUp();
+  other_ = std::filesystem::path("/dev/shm") / Dir().filename();
+  std::error_code error;
+  std::filesystem::create_directories(other_, error);
+  WriteFile("PROBE", {});
+  std::filesystem::rename("PROBE", other_ / "PROBE", error);
+  if (error != std::errc::cross_device_link) {
+    std::filesystem::remove_all(other_, error);
+    GTEST_SKIP() << "no second device at /dev/shm";
+  }
+  std::filesystem::remove("PROBE");
+  name_ = "MAIN;KEYS;" + (other_ / "BACKUP").string();
+  saved_ = (other_ / "BACKUP.SAV").string();
+}
+
+void SaveElsewhereTest::TearDown() {
+  std::error_code error;
+  std::filesystem::remove_all(other_, error);
+  RebuildTest::TearDown();
 }

@@ -72,8 +72,12 @@ bool Exists(const std::string& name);
                                         const std::vector<uint8_t>& lengths = kKeyLengths,
                                         const std::vector<bool>& duplicates = kKeyDuplicates);
 
+// Files the process holds open.
+size_t OpenFileCount();
+
 // A scratch folder as the current directory and the engine started as the
-// importers start it; the test globals are reset.
+// importers start it; the test globals are reset. At the end no file may
+// be left open: every path of the rebuild closes what it opened.
 class RebuildTest : public ::testing::Test {
  protected:
   void SetUp() override;
@@ -83,4 +87,17 @@ class RebuildTest : public ::testing::Test {
  private:
   std::filesystem::path old_;
   std::filesystem::path dir_;
+  size_t openAtStart_ = 0;
+};
+
+// The save file on another device (/dev/shm), where the rename cannot move
+// the data file, so that it is copied. Skipped without a second device.
+class SaveElsewhereTest : public RebuildTest {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  std::filesystem::path other_;
+  std::string name_;   // MAIN;KEYS;<other>/BACKUP
+  std::string saved_;  // <other>/BACKUP.SAV
 };

@@ -8,27 +8,29 @@
 
 namespace {
 
+using Microseconds = std::chrono::microseconds;
 constexpr int kCutOff = 7;  // exit code of a child ended at a progress call
 
 struct Original {
+  int32_t recLen;
   Bytes file;
   std::vector<Bytes> live;
   size_t progressCalls;  // of an uninterrupted rebuild
 };
 
 // Every eighth block is erased; key 3 repeats, so it allows duplicates.
-Original MakeOriginal(int blocks) {
-  Original o;
+Original MakeOriginal(int blocks, int32_t recLen = kRecLen) {
+  Original o{recLen, {}, {}, 0};
   std::vector<Bytes> all;
   for (int i = 1; i <= blocks; ++i) {
     std::string n = std::to_string(100000 + i).substr(1);
     bool erased = i % 8 == 3;
-    Bytes record = MakeRecord(
-        {"CALLER " + n, "K" + n, "G" + std::to_string(i % 5), "rec " + n, erased ? i - 1 : 0});
-    all.push_back(record);
-    if (!erased) o.live.push_back(record);
+    all.push_back(MakeRecord(
+        {"CALLER " + n, "K" + n, "G" + std::to_string(i % 5), "rec " + n, erased ? i - 1 : 0},
+        recLen));
+    if (!erased) o.live.push_back(all.back());
   }
-  o.file = OldDataFile(all);
+  o.file = OldDataFile(all, recLen);
   o.progressCalls = all.size() + 3 * o.live.size();
   return o;
 }
@@ -39,64 +41,107 @@ void ExitAtCall(int16_t, int32_t, int32_t, const void*, uint16_t) {
   if (++callsSoFar == exitAtCall) EndChildNow(kCutOff);
 }
 
-void Rebuild() {
-  BTRegenerateDefault("MAIN", kRecLen, 3, TestKeyDefs(), TestKeyBuilder);
+// Where the progress procedure is first called: the copy of the data file
+// to a save file elsewhere is over by then.
+Microseconds firstCallAfter{0};
+std::chrono::steady_clock::time_point rebuildStart;
+void NoteFirstCall(int16_t, int32_t readOrRecord, int32_t, const void*, uint16_t) {
+  if (readOrRecord == 1 && firstCallAfter.count() == 0)
+    firstCallAfter =
+        std::chrono::duration_cast<Microseconds>(std::chrono::steady_clock::now() - rebuildStart);
 }
 
-class RebuildInterruptTest : public RebuildTest {
- protected:
-  void Start(const Original& o) {
-    for (const char* name : {"MAIN.DAT", "MAIN.IX", "MAIN.SAV", "MAIN.MSG", "MAIN.DIA"})
-      std::filesystem::remove(name);
+// One fileblock and the names of its files, in the scratch folder.
+struct Target {
+  std::string name = "MAIN";
+  std::string index = "MAIN.IX";
+  std::string saved = "MAIN.SAV";
+
+  void Start(const Original& o) const {
+    for (const std::string& file : {std::string("MAIN.DAT"), index, saved, std::string("MAIN.MSG")})
+      std::filesystem::remove(file);
     WriteFile("MAIN.DAT", o.file);
   }
+  void Rebuild(const Original& o) const {
+    BTRegenerateDefault(name, o.recLen, 3, TestKeyDefs(), TestKeyBuilder);
+  }
   // A child rebuild that ends itself at its `call`-th progress call.
-  ChildEnd CutOffAt(size_t call) {
-    return RunInChild([call] {
+  ChildEnd CutOffAt(const Original& o, size_t call) const {
+    return RunInChild([&] {
       exitAtCall = call;
       callsSoFar = 0;
       IsamProgressProc = ExitAtCall;
-      Rebuild();
+      Rebuild(o);
     });
   }
-  ::testing::AssertionResult FinishesComplete(const Original& o) {
+  ::testing::AssertionResult FinishesComplete(const Original& o) const {
     IsamProgressProc = nullptr;
-    Rebuild();
+    Rebuild(o);
     if (!IsamSucceeded)
       return ::testing::AssertionFailure() << "rebuild failed with " << IsamErrorNum;
-    if (ReadFile("MAIN.DAT") != NewDataFile(o.live))
+    if (ReadFile("MAIN.DAT") != NewDataFile(o.live, o.recLen))
       return ::testing::AssertionFailure() << "data file is not the live records once each";
-    if (Exists("MAIN.SAV") || Exists("MAIN.MSG"))
+    if (Exists(saved) || Exists("MAIN.MSG"))
       return ::testing::AssertionFailure() << "saved file or report left";
-    return IndexesMatch("MAIN.IX", o.live);
+    return IndexesMatch(index, o.live);
+  }
+  // Kills a child rebuild at delays spread over [0, span]; the rebuild run
+  // again afterwards must finish complete every time. Returns the kills.
+  int KillAtSpreadDelays(const Original& o, Microseconds span, int steps) const {
+    int killed = 0;
+    for (int step = 0; step <= steps; ++step) {
+      Microseconds delay = span * step / steps;
+      SCOPED_TRACE("killed after " + std::to_string(delay.count()) + " us");
+      Start(o);
+      ChildEnd end = RunInChild([&] { Rebuild(o); }, delay);
+      killed += end.killed ? 1 : 0;
+      EXPECT_TRUE(FinishesComplete(o));
+      if (::testing::Test::HasFailure()) break;
+    }
+    return killed;
+  }
+  // The time a whole rebuild takes, and when its first progress call comes.
+  Microseconds TimeOneRebuild(const Original& o) const {
+    Start(o);
+    firstCallAfter = Microseconds{0};
+    IsamProgressProc = NoteFirstCall;
+    rebuildStart = std::chrono::steady_clock::now();
+    Rebuild(o);
+    IsamProgressProc = nullptr;
+    EXPECT_TRUE(IsamSucceeded) << IsamErrorNum;
+    return std::chrono::duration_cast<Microseconds>(std::chrono::steady_clock::now() -
+                                                    rebuildStart);
   }
 };
+
+using RebuildInterruptTest = RebuildTest;
 
 // Every progress call: between any two record writes of the copy phase and
 // any two key insertions of the key phase.
 TEST_F(RebuildInterruptTest, CutOffAtEveryProgressCallThenRunAgain) {
   Original o = MakeOriginal(80);
+  Target t;
   for (size_t call = 1; call <= o.progressCalls + 1; ++call) {
     SCOPED_TRACE("cut off at progress call " + std::to_string(call));
-    Start(o);
-    ChildEnd end = CutOffAt(call);
+    t.Start(o);
+    ChildEnd end = t.CutOffAt(o, call);
     ASSERT_TRUE(end.exited);
     ASSERT_EQ(end.code, call <= o.progressCalls ? kCutOff : 0);
-    ASSERT_TRUE(FinishesComplete(o));
+    ASSERT_TRUE(t.FinishesComplete(o));
   }
 }
 
 // The second attempt is cut off too, and works from what the first left.
 TEST_F(RebuildInterruptTest, CutOffTwiceThenRunAgain) {
   Original o = MakeOriginal(80);
+  Target t;
   for (size_t first = 1; first <= o.progressCalls; first += 9) {
     for (size_t second : {size_t{1}, first, o.progressCalls - 1}) {
       SCOPED_TRACE("cut off at calls " + std::to_string(first) + " and " + std::to_string(second));
-      Start(o);
-      ASSERT_EQ(CutOffAt(first).code, kCutOff);
-      ChildEnd end = CutOffAt(second);
-      ASSERT_TRUE(end.exited);
-      ASSERT_TRUE(FinishesComplete(o));
+      t.Start(o);
+      ASSERT_EQ(t.CutOffAt(o, first).code, kCutOff);
+      ASSERT_TRUE(t.CutOffAt(o, second).exited);
+      ASSERT_TRUE(t.FinishesComplete(o));
     }
   }
 }
@@ -105,24 +150,21 @@ TEST_F(RebuildInterruptTest, CutOffTwiceThenRunAgain) {
 // killed at delays spread over the time a whole rebuild takes.
 TEST_F(RebuildInterruptTest, KilledAtSpreadDelaysThenRunAgain) {
   Original o = MakeOriginal(3000);
-  Start(o);
-  auto begin = std::chrono::steady_clock::now();
-  Rebuild();
-  auto whole = std::chrono::duration_cast<std::chrono::microseconds>(
-      std::chrono::steady_clock::now() - begin);
-  ASSERT_TRUE(IsamSucceeded) << IsamErrorNum;
+  Target t;
+  Microseconds whole = t.TimeOneRebuild(o);
+  EXPECT_GT(t.KillAtSpreadDelays(o, whole, 40), 0);
+}
 
-  constexpr int kSteps = 40;
-  int killed = 0;
-  for (int step = 0; step <= kSteps; ++step) {
-    auto delay = whole * step / kSteps;
-    SCOPED_TRACE("killed after " + std::to_string(delay.count()) + " us");
-    Start(o);
-    ChildEnd end = RunInChild(Rebuild, delay);
-    killed += end.killed ? 1 : 0;
-    ASSERT_TRUE(FinishesComplete(o));
-  }
-  EXPECT_GT(killed, 0);
+// With the save file on another device the data file is copied; kills
+// spread over the copy (up to the first progress call and a little
+// beyond) must not lose records either.
+using CopyInterruptTest = SaveElsewhereTest;
+
+TEST_F(CopyInterruptTest, KilledDuringTheCopyThenRunAgain) {
+  Original o = MakeOriginal(3000, 2000);
+  Target t{name_, "KEYS.IX", saved_};
+  t.TimeOneRebuild(o);
+  EXPECT_GT(t.KillAtSpreadDelays(o, firstCallAfter * 3 / 2, 30), 0);
 }
 
 }  // namespace

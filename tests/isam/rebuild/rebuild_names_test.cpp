@@ -100,35 +100,7 @@ TEST_F(RebuildTest, LeftoverSavedFileWithoutDataFileIsUsed) {
   EXPECT_FALSE(Exists("MAIN.SAV"));
 }
 
-// A save file on another device: the rename cannot move the data file
-// there, so it is copied.
-class RebuildCopyTest : public RebuildTest {
- protected:
-  void SetUp() override {
-    RebuildTest::SetUp();
-    other_ = std::filesystem::path("/dev/shm") / Dir().filename();
-    std::error_code error;
-    std::filesystem::create_directories(other_, error);
-    WriteFile("PROBE", {});
-    std::filesystem::rename("PROBE", other_ / "PROBE", error);
-    if (error != std::errc::cross_device_link) {
-      std::filesystem::remove_all(other_, error);
-      GTEST_SKIP() << "no second device at /dev/shm";
-    }
-    std::filesystem::remove(other_ / "PROBE");
-    name_ = "MAIN;KEYS;" + (other_ / "BACKUP").string();
-    saved_ = (other_ / "BACKUP.SAV").string();
-  }
-  void TearDown() override {
-    std::error_code error;
-    std::filesystem::remove_all(other_, error);
-    RebuildTest::TearDown();
-  }
-
-  std::filesystem::path other_;
-  std::string name_;
-  std::string saved_;
-};
+using RebuildCopyTest = SaveElsewhereTest;
 
 std::vector<Bytes> ManyRecords(int count) {
   std::vector<Bytes> records;
@@ -156,6 +128,23 @@ TEST_F(RebuildCopyTest, CopiesTheDataFileToTheSaveFileElsewhere) {
   ASSERT_TRUE(IsamSucceeded) << IsamErrorNum;
   EXPECT_EQ(ReadFile("MAIN.DAT"), NewDataFile(RebuiltRecords(), kRecLen, 3, 3, 1));
   EXPECT_TRUE(IndexesMatch("KEYS.IX", RebuiltRecords()));
+  EXPECT_FALSE(Exists(saved_));
+}
+
+// A copy cut off part way leaves a saved file that holds only some of the
+// records beside the complete data file. Taking the partial file as the
+// saved file of an interrupted rebuild would lose the rest.
+TEST_F(RebuildCopyTest, PartialCopyLeftByAnInterruptedCopyLosesNoRecord) {
+  std::vector<Bytes> records = ManyRecords(60);
+  Bytes original = OldDataFile(records);
+  WriteFile("MAIN.DAT", original);
+  WriteFile(saved_, Bytes(original.begin(), original.begin() + 2048));
+
+  BTRegenerateDefault(name_, kRecLen, 3, TestKeyDefs(), TestKeyBuilder);
+
+  ASSERT_TRUE(IsamSucceeded) << IsamErrorNum;
+  EXPECT_EQ(ReadFile("MAIN.DAT"), NewDataFile(records));
+  EXPECT_TRUE(IndexesMatch("KEYS.IX", records));
   EXPECT_FALSE(Exists(saved_));
 }
 
