@@ -6,6 +6,11 @@
 #include "tests/isam/rebuild/child_process.h"
 #include "tests/isam/rebuild/rebuild_fixture.h"
 
+#if __has_include("platform/fault_injection.h")
+#include "platform/fault_injection.h"
+#define HALB_FAULT_SEAM 1
+#endif
+
 namespace {
 
 using Microseconds = std::chrono::microseconds;
@@ -74,6 +79,30 @@ struct Target {
       Rebuild(o);
     });
   }
+#ifdef HALB_FAULT_SEAM
+  // A child rebuild with the fault seam armed with `plan`.
+  ChildEnd RunArmed(const Original& o, const std::string& plan) const {
+    return RunInChild([&] {
+      platform::ArmFault(plan);
+      Rebuild(o);
+    });
+  }
+  // Ends a child rebuild at its N-th file operation for every N until the
+  // rebuild needs fewer; each time the rebuild run again must finish
+  // complete.
+  void EndAtEveryFileOperation(const Original& o) const {
+    for (uint64_t n = 1;; ++n) {
+      SCOPED_TRACE("ended at file operation " + std::to_string(n));
+      Start(o);
+      ChildEnd end = RunArmed(o, std::to_string(n) + ":exit");
+      ASSERT_TRUE(end.exited);
+      ASSERT_TRUE(FinishesComplete(o));
+      if (end.code == 0) break;  // the rebuild needed fewer operations
+      ASSERT_EQ(end.code, platform::kFaultExitCode);
+      ASSERT_LT(n, 100000u);
+    }
+  }
+#endif
   ::testing::AssertionResult FinishesComplete(const Original& o) const {
     IsamProgressProc = nullptr;
     Rebuild(o);
@@ -155,6 +184,51 @@ TEST_F(RebuildInterruptTest, KilledAtSpreadDelaysThenRunAgain) {
   EXPECT_GT(t.KillAtSpreadDelays(o, whole, 40), 0);
 }
 
+// The platform's fault seam ends the child at its N-th file operation
+// (read, write, create, delete, rename, commit), for every N until the
+// rebuild needs fewer.
+TEST_F(RebuildInterruptTest, EndedAtEveryFileOperationThenRunAgain) {
+#ifndef HALB_FAULT_SEAM
+  GTEST_SKIP() << "the platform has no fault-injection seam";
+#else
+  Target().EndAtEveryFileOperation(MakeOriginal(80));
+#endif
+}
+
+// The N-th file operation fails instead: the rebuild either fails with an
+// error or, where the step ignores that failure, succeeds complete; no
+// file stays open, and the next rebuild finishes complete.
+TEST_F(RebuildInterruptTest, FailedFileOperationAtEveryNThenRunAgain) {
+#ifndef HALB_FAULT_SEAM
+  GTEST_SKIP() << "the platform has no fault-injection seam";
+#else
+  constexpr uint16_t kWriteFault = 29;
+  Original o = MakeOriginal(80);
+  Target t;
+  size_t openBefore = OpenFileCount();
+  for (uint64_t n = 1;; ++n) {
+    SCOPED_TRACE("file operation " + std::to_string(n) + " fails");
+    t.Start(o);
+    ASSERT_TRUE(platform::ArmFault(std::to_string(n) + ":" + std::to_string(kWriteFault)));
+    t.Rebuild(o);
+    bool fired = platform::FaultCount() >= n;
+    bool succeeded = IsamSucceeded;
+    int16_t error = IsamErrorNum;
+    platform::ArmFault("");
+    ASSERT_EQ(OpenFileCount(), openBefore);
+    if (!succeeded) {
+      ASSERT_NE(error, 0);
+    } else {
+      ASSERT_EQ(ReadFile("MAIN.DAT"), NewDataFile(o.live)) << "success reported, data incomplete";
+      ASSERT_TRUE(IndexesMatch(t.index, o.live)) << "success reported";
+    }
+    ASSERT_TRUE(t.FinishesComplete(o));
+    if (!fired) break;
+    ASSERT_LT(n, 100000u);
+  }
+#endif
+}
+
 // With the save file on another device the data file is copied; kills
 // spread over the copy (up to the first progress call and a little
 // beyond) must not lose records either.
@@ -165,6 +239,14 @@ TEST_F(CopyInterruptTest, KilledDuringTheCopyThenRunAgain) {
   Target t{name_, "KEYS.IX", saved_};
   t.TimeOneRebuild(o);
   EXPECT_GT(t.KillAtSpreadDelays(o, firstCallAfter * 3 / 2, 30), 0);
+}
+
+TEST_F(CopyInterruptTest, EndedAtEveryFileOperationThenRunAgain) {
+#ifndef HALB_FAULT_SEAM
+  GTEST_SKIP() << "the platform has no fault-injection seam";
+#else
+  Target{name_, "KEYS.IX", saved_}.EndAtEveryFileOperation(MakeOriginal(80));
+#endif
 }
 
 }  // namespace
