@@ -184,3 +184,35 @@ TEST_F(RebuildCopyTest, LessThan2048BytesFreeFailsWith10420) {
 }
 
 }  // namespace
+
+namespace {
+
+class LongNameTest : public RebuildTest, public ::testing::WithParamInterface<size_t> {};
+
+// File names are cut to 64 characters, so from 62 characters on the
+// extensions no longer keep the data, saved, index and DIA files apart.
+// The rebuild either works or fails, but it must not destroy the data:
+// after a failure they stay, byte for byte, in a file of the folder.
+TEST_P(LongNameTest, NameWhoseFileNamesCollideKeepsTheData) {
+  std::string base(GetParam(), 'M');
+  std::string dataFile = (base + ".DAT").substr(0, 64);
+  Bytes original = OldDataFile({kOne, kTwo, kThree});
+  WriteFile(dataFile, original);
+
+  BTRegenerateDefault(base, kRecLen, 3, TestKeyDefs(), TestKeyBuilder);
+
+  if (IsamSucceeded) {
+    EXPECT_EQ(ReadFile(dataFile), NewDataFile({kOne, kTwo, kThree}));
+    return;
+  }
+  bool kept = false;
+  for (const auto& e : std::filesystem::directory_iterator("."))
+    kept = kept || ReadFile(e.path().filename().string()) == original;
+  EXPECT_TRUE(kept) << "the rebuild failed with " << IsamErrorNum << " and lost the data";
+}
+
+INSTANTIATE_TEST_SUITE_P(Lengths, LongNameTest,
+                         ::testing::Values(size_t{61}, size_t{62}, size_t{63}, size_t{64},
+                                           size_t{70}));
+
+}  // namespace
