@@ -35,6 +35,10 @@ struct NameCase {
   const char* report;
 };
 
+void PrintTo(const NameCase& c, std::ostream* os) {
+  *os << '"' << c.name << '"';
+}
+
 class RebuildNameTest : public RebuildTest, public ::testing::WithParamInterface<NameCase> {};
 
 // A first run stopped at its first progress call shows the saved file's
