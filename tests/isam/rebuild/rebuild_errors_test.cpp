@@ -243,3 +243,60 @@ INSTANTIATE_TEST_SUITE_P(Faults, ReportFaultTest,
                                            ReportFault{"w2:5", "write fails"}));
 
 }  // namespace
+
+namespace {
+
+// A rebuild that fails leaves a fileblock that an importer's open must
+// refuse with 10010 (the fileblock must be rebuilt): opened, it would be
+// missing records or keys, and the importer would store into it. Its own
+// rebuild at the end would then take the saved file and drop what it
+// stored, or drop the records it stored again under keys it did not find.
+struct Unfinished {
+  const char* what;
+  void (*run)();
+};
+
+void StopAtCall(size_t call) {
+  IsamProgressProc = RecordProgress;
+  progressStopAt = call;
+  Rebuild();
+  IsamProgressProc = nullptr;
+}
+
+void PrintTo(const Unfinished& u, std::ostream* os) {
+  *os << u.what;
+}
+
+class UnfinishedRebuildTest : public RebuildTest,
+                              public ::testing::WithParamInterface<Unfinished> {};
+
+TEST_P(UnfinishedRebuildTest, FailedRebuildLeavesAFileblockThatMustBeRebuilt) {
+  Bytes tooLong = MakeRecord({"LONG", "K0123456789", "G", ""});
+  WriteFile("MAIN.DAT", OldDataFile({kOne, kErased, kTwo, kThree, tooLong}));
+
+  GetParam().run();
+  ASSERT_FALSE(IsamSucceeded);
+  int16_t failure = IsamErrorNum;
+  platform::SetFreeMemory(-1);
+
+  FileBlock fb = nullptr;
+  BTOpenFileBlock(fb, "MAIN", false, false, false, false);
+  EXPECT_FALSE(IsamSucceeded) << "rebuild failed with " << failure << ", fileblock opens";
+  EXPECT_EQ(IsamErrorNum, 10010);
+  if (fb != nullptr) BTCloseFileBlock(fb);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Failures, UnfinishedRebuildTest,
+    ::testing::Values(Unfinished{"stopped at the first record", [] { StopAtCall(1); }},
+                      Unfinished{"stopped after the last record", [] { StopAtCall(5); }},
+                      Unfinished{"stopped at the first key", [] { StopAtCall(6); }},
+                      Unfinished{"no memory for the buffers",
+                                 [] {
+                                   platform::SetFreeMemory(3999);
+                                   BTRegenerateFileBlock("MAIN", 4000, 3, TestKeyDefs(), kRecLen,
+                                                         TestKeyBuilder, isam::KeepLiveRecord);
+                                 }},
+                      Unfinished{"key too long", [] { Rebuild(); }}));
+
+}  // namespace

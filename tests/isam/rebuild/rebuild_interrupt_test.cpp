@@ -56,11 +56,17 @@ void NoteFirstCall(int16_t, int32_t readOrRecord, int32_t, const void*, uint16_t
         std::chrono::duration_cast<Microseconds>(std::chrono::steady_clock::now() - rebuildStart);
 }
 
+// What follows a cut-off rebuild: the rebuild run again at once, or first
+// an importer's open, which must refuse (10010, the fileblock must be
+// rebuilt) unless the fileblock is complete.
+enum class After { kRunAgain, kOpenFirst };
+
 // One fileblock and the names of its files, in the scratch folder.
 struct Target {
   std::string name = "MAIN";
   std::string index = "MAIN.IX";
   std::string saved = "MAIN.SAV";
+  std::string fileblock = "MAIN";  // the name an importer opens
 
   void Start(const Original& o) const {
     for (const std::string& file : {std::string("MAIN.DAT"), index, saved, std::string("MAIN.MSG")})
@@ -90,12 +96,15 @@ struct Target {
   // Ends a child rebuild at its N-th file operation for every N until the
   // rebuild needs fewer; each time the rebuild run again must finish
   // complete.
-  void EndAtEveryFileOperation(const Original& o) const {
+  void EndAtEveryFileOperation(const Original& o, After after = After::kRunAgain) const {
     for (uint64_t n = 1;; ++n) {
       SCOPED_TRACE("ended at file operation " + std::to_string(n));
       Start(o);
       ChildEnd end = RunArmed(o, std::to_string(n) + ":exit");
       ASSERT_TRUE(end.exited);
+      if (after == After::kOpenFirst) {
+        ASSERT_TRUE(OpensOnlyWhenComplete(o));
+      }
       ASSERT_TRUE(FinishesComplete(o));
       if (end.code == 0) break;  // the rebuild needed fewer operations
       ASSERT_EQ(end.code, platform::kFaultExitCode);
@@ -103,6 +112,22 @@ struct Target {
     }
   }
 #endif
+  ::testing::AssertionResult OpensOnlyWhenComplete(const Original& o) const {
+    FileBlock fb = nullptr;
+    BTOpenFileBlock(fb, fileblock, false, false, false, false);
+    if (!IsamSucceeded) return ::testing::AssertionSuccess();
+    int32_t live = BTLiveRecordCount(fb);
+    BTCloseFileBlock(fb);
+    if (Exists(saved))
+      return ::testing::AssertionFailure()
+             << "opens with " << live << " records while the saved file is still there";
+    if (ReadFile("MAIN.DAT") != NewDataFile(o.live, o.recLen))
+      return ::testing::AssertionFailure()
+             << "opens with " << live << " records of " << o.live.size();
+    ::testing::AssertionResult indexes = IndexesMatch(index, o.live);
+    if (!indexes) return ::testing::AssertionFailure() << "opens with " << indexes.message();
+    return ::testing::AssertionSuccess();
+  }
   ::testing::AssertionResult FinishesComplete(const Original& o) const {
     IsamProgressProc = nullptr;
     Rebuild(o);
@@ -116,7 +141,8 @@ struct Target {
   }
   // Kills a child rebuild at delays spread over [0, span]; the rebuild run
   // again afterwards must finish complete every time. Returns the kills.
-  int KillAtSpreadDelays(const Original& o, Microseconds span, int steps) const {
+  int KillAtSpreadDelays(const Original& o, Microseconds span, int steps,
+                         After after = After::kRunAgain) const {
     int killed = 0;
     for (int step = 0; step <= steps; ++step) {
       Microseconds delay = span * step / steps;
@@ -124,6 +150,9 @@ struct Target {
       Start(o);
       ChildEnd end = RunInChild([&] { Rebuild(o); }, delay);
       killed += end.killed ? 1 : 0;
+      if (after == After::kOpenFirst) {
+        EXPECT_TRUE(OpensOnlyWhenComplete(o));
+      }
       EXPECT_TRUE(FinishesComplete(o));
       if (::testing::Test::HasFailure()) break;
     }
@@ -229,6 +258,25 @@ TEST_F(RebuildInterruptTest, FailedFileOperationAtEveryNThenRunAgain) {
 #endif
 }
 
+// An importer opens the fileblock before it would rebuild it: a cut-off
+// rebuild must leave a fileblock that either refuses to open or is whole.
+// Otherwise the importer stores into a partial fileblock, and its next
+// rebuild takes the saved file and drops what was stored.
+TEST_F(RebuildInterruptTest, KilledAtSpreadDelaysOpensOnlyWhenComplete) {
+  Original o = MakeOriginal(3000);
+  Target t;
+  Microseconds whole = t.TimeOneRebuild(o);
+  EXPECT_GT(t.KillAtSpreadDelays(o, whole, 60, After::kOpenFirst), 0);
+}
+
+TEST_F(RebuildInterruptTest, EndedAtEveryFileOperationOpensOnlyWhenComplete) {
+#ifndef HALB_FAULT_SEAM
+  GTEST_SKIP() << "the platform has no fault-injection seam";
+#else
+  Target().EndAtEveryFileOperation(MakeOriginal(80), After::kOpenFirst);
+#endif
+}
+
 // With the save file on another device the data file is copied; kills
 // spread over the copy (up to the first progress call and a little
 // beyond) must not lose records either.
@@ -236,7 +284,7 @@ using CopyInterruptTest = SaveElsewhereTest;
 
 TEST_F(CopyInterruptTest, KilledDuringTheCopyThenRunAgain) {
   Original o = MakeOriginal(3000, 2000);
-  Target t{name_, "KEYS.IX", saved_};
+  Target t{name_, "KEYS.IX", saved_, "MAIN;KEYS"};
   t.TimeOneRebuild(o);
   EXPECT_GT(t.KillAtSpreadDelays(o, firstCallAfter * 3 / 2, 30), 0);
 }
@@ -245,7 +293,7 @@ TEST_F(CopyInterruptTest, EndedAtEveryFileOperationThenRunAgain) {
 #ifndef HALB_FAULT_SEAM
   GTEST_SKIP() << "the platform has no fault-injection seam";
 #else
-  Target{name_, "KEYS.IX", saved_}.EndAtEveryFileOperation(MakeOriginal(80));
+  Target{name_, "KEYS.IX", saved_, "MAIN;KEYS"}.EndAtEveryFileOperation(MakeOriginal(80));
 #endif
 }
 
