@@ -17,7 +17,10 @@ constexpr int32_t kNodeSize = 25;  // a control node of the original layout
 constexpr uint32_t kUnlimited = 65535;
 
 PageNode* gHead = nullptr;
-std::vector<PageNode*> gNodes;  // by number, the number kept in each buffer
+// By number, the number kept in each buffer. Never destroyed: the engine's
+// exit step closes open fileblocks from the exit-handler chain, which the C
+// library runs after the destructors of globals constructed after it.
+std::vector<PageNode*>& gNodes = *new std::vector<PageNode*>;
 bool gHasEms = false;
 
 constexpr int32_t Round8(int32_t x) {

@@ -1,0 +1,50 @@
+// The steps of an import run that both importers take the same way. Each
+// step that fails shows its messages and ends the program with the exit code
+// of an importer; it returns only when it succeeded.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "isam/isam.h"
+#include "tools/importer/import_base.h"
+
+namespace importer {
+
+// BTInitIsam with the importers' start-up values: a minimal pool of page
+// buffers, from expanded memory when it has room for them.
+void StartEngine(uint8_t netType);
+
+// A saved data file left by a rebuild that did not finish holds the only
+// complete copy of the records: the rebuild is completed from it. Nothing
+// else happens when there is none.
+void CompleteInterruptedRebuild(const ImportBase& base);
+
+// Opens the fileblock (shared and journaled on a network). A fileblock that
+// must be rebuilt is rebuilt, a missing one is created, and either is opened
+// again; any other failure ends the program.
+void OpenImportBase(FileBlock& fb, const ImportBase& base, bool network);
+
+// Takes the fileblock lock; while it is refused, asks the busy question and
+// tries again on Y. False when the operator answered N.
+bool LockImportBase(FileBlock fb, const ImportBase& base);
+
+// Ends the program as the operator asked, after the lock was declined.
+[[noreturn]] void EndAfterDeclinedLock();
+
+// Closes the fileblock, which also gives up the lock.
+void CloseImportBase(FileBlock& fb);
+
+// Rebuilds the whole fileblock from its data file (or from the saved data
+// file of an interrupted rebuild), showing the progress as it goes.
+void RebuildImportBase(const ImportBase& base);
+
+// "Working on key --> k   records read --> r   written --> w", the counts
+// right-aligned in 6 columns, cut to 80 characters.
+std::string ProgressText(int16_t keyNumber, int32_t read, int32_t written);
+
+// Writes `text` (followed by a line end when `lineEnd`) at the cursor and
+// puts the cursor back, so that the next progress text overwrites it.
+void ShowProgressInPlace(const std::string& text, bool lineEnd);
+
+}  // namespace importer

@@ -1,0 +1,23 @@
+#include "common/text_ops.h"
+#include "platform/console.h"
+#include "tools/importer/engine_failure.h"
+#include "tools/importer/import_steps.h"
+
+namespace importer {
+
+// No delay and no limit: every further try waits for the operator's Y.
+bool LockImportBase(FileBlock fb, const ImportBase& base) {
+  for (;;) {
+    BTLockFileBlock(fb);
+    if (IsamSucceeded) return true;
+    platform::WriteLn();
+    platform::Write(base.busyQuestion);
+    if (AskYesNo() == 'N') return false;
+  }
+}
+
+void EndAfterDeclinedLock() {
+  EndAfterFailure("BTLockFileBlock failed.", true, kExitDone);
+}
+
+}  // namespace importer

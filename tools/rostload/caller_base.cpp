@@ -1,0 +1,53 @@
+#include "tools/rostload/caller_base.h"
+
+#include <array>
+
+#include "common/caller_rec.h"
+#include "tools/importer/import_steps.h"
+
+namespace {
+
+constexpr size_t kKeyTableSize = 100;
+
+// The caller keys in the engine's table of 100 descriptors; the entries
+// after the six keys are 0.
+const std::array<IsamKeyDef, kKeyTableSize> kCallerKeyDefs = [] {
+  std::array<IsamKeyDef, kKeyTableSize> table{};
+  for (size_t k = 0; k < CallerKeyCount; ++k)
+    table[k] = {CallerKeyDescs[k].KeyLength, CallerKeyDescs[k].AllowDuplicates};
+  return table;
+}();
+
+// The rebuild's key builder: CallerKey of the record as the engine holds it.
+std::string RebuildCallerKey(const void* record, int16_t keyNumber) {
+  return CallerKey(*static_cast<const CallerRec*>(record), keyNumber);
+}
+
+}  // namespace
+
+FileBlock Callers = nullptr;
+
+const importer::ImportBase CallerBase = {
+    .openName = "USRSFIL.DAT",
+    .rebuildName = "USRSFIL",
+    .savedName = "USRSFIL.SAV",
+    .recordLength = CallerRecSize,
+    .keyCount = CallerKeyCount,
+    .keyDefs = kCallerKeyDefs.data(),
+    .keyBuilder = RebuildCallerKey,
+    .progress = ShowRebuildProgress,
+    .busyQuestion = "The Caller file is temporarily busy. Try again? ",
+    .rebuildFailed = "Error rebuilding Caller database!",
+};
+
+void ShowRebuildProgress(int16_t keyNumber, int32_t read, int32_t written, const void*, uint16_t) {
+  importer::ShowProgressInPlace(importer::ProgressText(keyNumber, read, written), true);
+}
+
+void RebuildCallerBase() {
+  importer::RebuildImportBase(CallerBase);
+}
+
+bool LockCallerBase() {
+  return importer::LockImportBase(Callers, CallerBase);
+}

@@ -1,0 +1,41 @@
+#include "tools/rostload/caller_echo.h"
+
+#include <string>
+
+#include "common/text_ops.h"
+#include "platform/console.h"
+
+namespace {
+
+constexpr int kEchoRow = 6;
+constexpr size_t kTagWidth = 22;
+constexpr size_t kNameWidth = 25;
+constexpr size_t kPasswordWidth = 12;
+constexpr size_t kSecurityWidth = 5;
+constexpr size_t kDateWidth = 10;
+
+void EchoLine(const char* tag, const std::string& value) {
+  platform::WriteLn("   " + PadRight(tag, kTagWidth) + "[" + value + "]");
+}
+
+void EchoDate(const char* tag, uint16_t value) {
+  EchoLine(tag, NumToText(value, kDateWidth));
+}
+
+}  // namespace
+
+void EchoCaller(const CallerRec& rec, int32_t blockNumber) {
+  platform::GotoXY(1, kEchoRow);
+  platform::WriteLn("BEGIN-CALLER-" + NumToText(blockNumber, 0));
+  EchoLine("NAME", PadRight(rec.Name.Get(), kNameWidth));
+  EchoLine("PASSWORD", std::string(kPasswordWidth, '*'));
+  EchoLine("SECURITY", NumToText(rec.Security, kSecurityWidth));
+  EchoLine("ANSI", rec.Ansi ? "Y" : "N");
+  EchoDate("DATEYEAR", rec.DateYear);
+  EchoDate("DATEMONTH", rec.DateMonth);
+  EchoDate("DATEDAY", rec.DateDay);
+  EchoDate("DATEHOUR", rec.DateHour);
+  EchoDate("DATEMIN", rec.DateMin);
+  EchoDate("DATESEC", rec.DateSec);
+  platform::Write("END-CALLER");
+}

@@ -1,0 +1,64 @@
+// ROSTLOAD: loads the caller text list CALLERS.LST into the host's caller
+// database USRSFIL, then rebuilds the database completely.
+#include "common/caller_list_reader.h"
+#include "platform/console.h"
+#include "platform/process.h"
+#include "platform/text_file.h"
+#include "tools/importer/import_steps.h"
+#include "tools/importer/network_setting.h"
+#include "tools/rostload/caller_base.h"
+#include "tools/rostload/store_caller.h"
+
+namespace {
+
+const char kListName[] = "CALLERS.LST";
+
+// With any argument the output goes to the standard handles, so that it can
+// be redirected into a log.
+void StartConsole() {
+  platform::CtrlBreakOff();
+  if (platform::ArgumentCount() > 0) platform::UseStandardHandles();
+  platform::ClrScr();
+}
+
+void ShowBanner() {
+  platform::WriteLn("ROSTLOAD.EXE by Quendel");
+  platform::WriteLn("Compatible with [HALBERON Release 2.01]");
+  platform::WriteLn();
+}
+
+// The engine's exit handling closes the fileblock left open here.
+void OpenList(platform::TextFile& list) {
+  if (list.OpenRead(kListName) == 0) return;
+  platform::WriteLn();
+  platform::WriteLn("CALLERS.LST not Found! - aborting.");
+  platform::Halt(importer::kExitFailed);
+}
+
+void ImportList() {
+  platform::TextFile list;
+  OpenList(list);
+  ReadCallerList(list, StoreCaller);
+  platform::WriteLn();
+  platform::WriteLn();
+  list.Close();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  platform::StartProgram(argc, argv);
+  StartConsole();  // 1
+  ShowBanner();    // 2
+  const uint8_t netType = importer::NetworkTypeSetting();
+  importer::StartEngine(netType);  // 3
+  importer::CompleteInterruptedRebuild(CallerBase);
+  importer::OpenImportBase(Callers, CallerBase, netType != 0);  // 4 to 6
+  if (!LockCallerBase()) importer::EndAfterDeclinedLock();      // 7
+  ImportList();                                                 // 8
+  importer::CloseImportBase(Callers);                           // 9
+  RebuildCallerBase();                                          // 10
+  BTReleaseIsam();                                              // 11
+  platform::WriteLn();
+  platform::Halt(importer::kExitDone);
+}
