@@ -3,9 +3,22 @@
 // every index is built anew key after key. A key that must be unique and
 // repeats removes the later record, which goes to the report file.
 //
-// Invariant: until the saved file is deleted it is the only complete copy
-// of the data, and nothing deletes or overwrites it before the new data
-// file holds every record and is on disk.
+// Invariants:
+//  1. Until the saved file is deleted it is the only complete copy of the
+//     data; nothing deletes or overwrites it before the new data file holds
+//     every record and is on disk.
+//  2. A file of the saved file's name is always complete: a copy to a
+//     separate save file goes under a temporary name and is renamed when
+//     it is whole.
+//  3. From its creation until the rebuild has finished, the new data file
+//     carries the in-use marker on disk, so a rebuild cut off at any point
+//     leaves a fileblock that must be rebuilt (or, in the short steps around
+//     its creation and the sync, the saved file beside it). A rebuild that
+//     fails before its copy is complete leaves the marker as well. A failure
+//     in the key phase closes the fileblock as sound: its data file is
+//     complete, and a refused key would otherwise make every later open
+//     rebuild and fail again, so the importers could never load the list
+//     that corrects it.
 #include "isam/rebuild.h"
 
 #include <cstring>
@@ -28,6 +41,7 @@ namespace {
 constexpr int32_t kMaxRebuildRecord = 65535;
 constexpr size_t kMaxNamePart = 192;
 constexpr size_t kMaxKeyText = 30;
+const char kCopyingExtension[] = "SV$";
 constexpr uint16_t kIoWriteError = 101;  // the run time's "disk write error"
 
 // The report of removed duplicates, created at the first one.
@@ -63,8 +77,10 @@ bool Report::Add(const std::string& key, int16_t keyNumber, const void* record, 
   uint32_t done = 0;
   uint16_t code =
       platform::DosWrite(file_.handle, entry.data(), static_cast<uint32_t>(entry.size()), done);
-  if (code != platform::kDosOk || done != entry.size()) {
-    Fail(static_cast<int16_t>(kErrIoBase + kIoWriteError));
+  // A DOS error is the run time's I/O error; a short write is a full disk.
+  if (code == platform::kDosOk && done != entry.size()) code = kIoWriteError;
+  if (code != platform::kDosOk) {
+    Fail(static_cast<int16_t>(kErrIoBase + code));
     return false;
   }
   return true;
@@ -77,13 +93,33 @@ struct Rebuild {
   int16_t keyCount = 0;
   IsamKeyBuilder keyBuilder = nullptr;
   IsamRecordFilter filter = nullptr;
+  bool copied = false;  // every record is in the new data file, on disk
   FileBlock fb = nullptr;
   IsamFileRec saved;
   std::unique_ptr<uint8_t[]> oldRecord, newRecord;
   std::unique_ptr<Report> report;
 };
 
+// Sets the in-use marker of the new data file (invariant 3). The status
+// of the failure that led here is kept.
+void MarkUnfinished(const Rebuild& rb) {
+  bool succeeded = IsamSucceeded;
+  int16_t error = IsamErrorNum, dosCode = IsamDosCode;
+  uint16_t dosCall = IsamDosCall;
+  IsamFileRec data = MakeFileRec(rb.names.data);
+  if (FileOpen(data, false, false)) {
+    const uint8_t marker = kInUse;
+    FileWriteAt(data, kInUseMarkerOffset, &marker, 1);
+    FileClose(data);
+  }
+  IsamSucceeded = succeeded;
+  IsamErrorNum = error;
+  IsamDosCode = dosCode;
+  IsamDosCall = dosCall;
+}
+
 // Ends the rebuild with error e: everything is closed and released first.
+// Until the copy is complete the new data file stays marked (invariant 3).
 void EndWith(Rebuild& rb, int16_t e) {
   if (rb.saved.IsOpen()) {
     platform::DosClose(rb.saved.handle);
@@ -93,7 +129,29 @@ void EndWith(Rebuild& rb, int16_t e) {
   rb.newRecord.reset();
   if (rb.fb) BTCloseFileBlock(rb.fb);
   if (rb.report) rb.report->Close();
+  if (!rb.copied) MarkUnfinished(rb);
   Fail(e);
+}
+
+std::string UpperCaseName(const std::string& name) {
+  std::string upper = name;
+  for (char& c : upper)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return upper;
+}
+
+bool SameFileName(const std::string& a, const std::string& b) {
+  return UpperCaseName(a) == UpperCaseName(b);
+}
+
+// Names cut to 64 characters can come out as one file: the rebuild would
+// then delete or overwrite its own data. Such a name is refused up front.
+bool NamesApart(const RebuildNames& n) {
+  const std::string* files[] = {&n.data, &n.index, &n.saved, &n.copying, &n.dia};
+  for (size_t i = 0; i < std::size(files); ++i)
+    for (size_t j = i + 1; j < std::size(files); ++j)
+      if (SameFileName(*files[i], *files[j])) return false;
+  return true;
 }
 
 // Steps 3 and 4: the data file becomes the saved file, or a saved file
@@ -111,7 +169,10 @@ bool MoveDataAside(Rebuild& rb) {
   ResetStatus();
   FileDelete(MakeFileRec(rb.names.index));
   ResetStatus();
-  return CopyFile(rb.names.data, rb.names.saved, true);
+  // Invariant 2: the data file goes only once its copy is whole and named.
+  return CopyFile(rb.names.data, rb.names.copying, false) &&
+         FileRename(MakeFileRec(rb.names.copying), rb.names.saved) &&
+         FileDelete(MakeFileRec(rb.names.data));
 }
 
 bool TakeBuffers(Rebuild& rb) {
@@ -154,9 +215,11 @@ bool CopyRecords(Rebuild& rb) {
   if (IsamErrorNum != kErrShortRead) return EndWith(rb, IsamErrorNum), false;
   ResetStatus();
   BTSyncFileBlock(rb.fb);
+  if (IsamSucceeded) MarkUnfinished(rb);  // the sync wrote the marker 0
   if (IsamSucceeded) FileClose(rb.saved);
   if (IsamSucceeded) FileDelete(MakeFileRec(rb.names.saved));
   if (!IsamSucceeded) return EndWith(rb, IsamErrorNum), false;
+  rb.copied = true;
   return true;
 }
 
@@ -234,7 +297,9 @@ RebuildNames SplitRebuildNames(const std::string& name) {
   n.data = ForceExtension(data, kDataExtension);
   n.index = ForceExtension(index, kIndexExtension);
   n.saved = ForceExtension(save, kSaveExtension);
+  n.copying = ForceExtension(save, kCopyingExtension);
   n.report = ForceExtension(data, kReportExtension);
+  n.dia = ForceExtension(data, kDiaExtension);
   n.create = data + ";" + index;
   n.separateSave = save != data;
   return n;
@@ -267,15 +332,24 @@ void BTRegenerateFileBlock(const std::string& name, int32_t newRecordLength, int
     Fail(kErrRebuildRecordLength);
     return;
   }
+  if (!NamesApart(rb.names)) {
+    Fail(kErrRebuildRename);
+    return;
+  }
   if (!MoveDataAside(rb)) return;
   BTCreateFileBlock(rb.names.create, newRecordLength, static_cast<uint16_t>(keyCount), keyDefs);
   if (!IsamSucceeded) return;
   BTOpenFileBlock(rb.fb, rb.names.create, false, false, false, false);
-  if (!IsamSucceeded) return;
+  if (!IsamSucceeded) {
+    MarkUnfinished(rb);
+    return;
+  }
+  MarkUnfinished(rb);
   if (!TakeBuffers(rb)) {
     rb.oldRecord.reset();
     rb.newRecord.reset();
     BTCloseFileBlock(rb.fb);
+    MarkUnfinished(rb);
     Fail(kErrRebuildMemory);
     return;
   }

@@ -10,12 +10,14 @@ constexpr bool IndexEmptyKeys = true;
 
 // The four files of a rebuild, from the name "data[;index[;save]]".
 struct RebuildNames {
-  std::string data;    // data file, extension DAT
-  std::string index;   // index file, extension IX
-  std::string saved;   // the old data file while the rebuild runs, SAV
-  std::string report;  // the report of removed duplicates, MSG
-  std::string create;  // the fileblock name for create and open: data;index
-  bool separateSave;   // the saved file lies apart from the data file
+  std::string data;     // data file, extension DAT
+  std::string index;    // index file, extension IX
+  std::string saved;    // the old data file while the rebuild runs, SAV
+  std::string copying;  // a copy to a separate save file until it is complete
+  std::string report;   // the report of removed duplicates, MSG
+  std::string dia;      // the fileblock's DIA file, which the create deletes
+  std::string create;   // the fileblock name for create and open: data;index
+  bool separateSave;    // the saved file lies apart from the data file
 };
 RebuildNames SplitRebuildNames(const std::string& name);
 

@@ -92,7 +92,7 @@ TEST_P(RecordBufferTest, TooLittleMemoryForTheBuffersFailsWith10411) {
   EXPECT_FALSE(IsamSucceeded);
   EXPECT_EQ(IsamErrorNum, 10411);
   EXPECT_EQ(ReadFile("MAIN.SAV"), original);
-  EXPECT_EQ(ReadFile("MAIN.DAT"), NewDataFile({}, c.newLength));
+  EXPECT_EQ(ReadFile("MAIN.DAT"), UnfinishedDataFile({}, c.newLength));
   EXPECT_TRUE(IndexesMatch("MAIN.IX", {}));
 }
 
@@ -114,7 +114,7 @@ TEST_P(ShortSavedFileTest, SavedFileShorterThanOneRecordFailsWith10070) {
   EXPECT_FALSE(IsamSucceeded);
   EXPECT_EQ(IsamErrorNum, 10070);
   EXPECT_EQ(ReadFile("MAIN.SAV"), original);
-  EXPECT_EQ(ReadFile("MAIN.DAT"), NewDataFile({}));
+  EXPECT_EQ(ReadFile("MAIN.DAT"), UnfinishedDataFile({}));
   EXPECT_TRUE(IndexesMatch("MAIN.IX", {}));
 }
 
@@ -165,7 +165,9 @@ TEST_P(ProgressStopTest, ProgressProcedureStopsTheRebuildWith10460) {
   if (GetParam().savedFileLeft) {
     EXPECT_EQ(ReadFile("MAIN.SAV"), original);
   }
-  EXPECT_EQ(ReadFile("MAIN.DAT"), NewDataFile(GetParam().dataLeft));
+  // An incomplete copy stays marked; after the copy the data file is whole.
+  EXPECT_EQ(ReadFile("MAIN.DAT"), GetParam().savedFileLeft ? UnfinishedDataFile(GetParam().dataLeft)
+                                                           : NewDataFile(GetParam().dataLeft));
   EXPECT_FALSE(Exists("MAIN.MSG"));
 }
 
@@ -254,6 +256,7 @@ namespace {
 struct Unfinished {
   const char* what;
   void (*run)();
+  bool copyComplete;  // the failure came in the key phase
 };
 
 void StopAtCall(size_t call) {
@@ -270,6 +273,11 @@ void PrintTo(const Unfinished& u, std::ostream* os) {
 class UnfinishedRebuildTest : public RebuildTest,
                               public ::testing::WithParamInterface<Unfinished> {};
 
+// Before its copy is complete a failed rebuild leaves a fileblock that must
+// be rebuilt. A failure in the key phase leaves the complete data file and
+// a fileblock that opens: a key the index refuses would otherwise make
+// every later open rebuild and fail again, and the list that corrects the
+// record could never be loaded.
 TEST_P(UnfinishedRebuildTest, FailedRebuildLeavesAFileblockThatMustBeRebuilt) {
   Bytes tooLong = MakeRecord({"LONG", "K0123456789", "G", ""});
   WriteFile("MAIN.DAT", OldDataFile({kOne, kErased, kTwo, kThree, tooLong}));
@@ -281,22 +289,28 @@ TEST_P(UnfinishedRebuildTest, FailedRebuildLeavesAFileblockThatMustBeRebuilt) {
 
   FileBlock fb = nullptr;
   BTOpenFileBlock(fb, "MAIN", false, false, false, false);
-  EXPECT_FALSE(IsamSucceeded) << "rebuild failed with " << failure << ", fileblock opens";
-  EXPECT_EQ(IsamErrorNum, 10010);
+  if (GetParam().copyComplete) {
+    EXPECT_TRUE(IsamSucceeded) << IsamErrorNum;
+    EXPECT_EQ(ReadFile("MAIN.DAT"), NewDataFile({kOne, kTwo, kThree, tooLong}));
+  } else {
+    EXPECT_FALSE(IsamSucceeded) << "rebuild failed with " << failure << ", fileblock opens";
+    EXPECT_EQ(IsamErrorNum, 10010);
+  }
   if (fb != nullptr) BTCloseFileBlock(fb);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Failures, UnfinishedRebuildTest,
-    ::testing::Values(Unfinished{"stopped at the first record", [] { StopAtCall(1); }},
-                      Unfinished{"stopped after the last record", [] { StopAtCall(5); }},
-                      Unfinished{"stopped at the first key", [] { StopAtCall(6); }},
+    ::testing::Values(Unfinished{"stopped at the first record", [] { StopAtCall(1); }, false},
+                      Unfinished{"stopped after the last record", [] { StopAtCall(5); }, false},
+                      Unfinished{"stopped at the first key", [] { StopAtCall(6); }, true},
                       Unfinished{"no memory for the buffers",
                                  [] {
                                    platform::SetFreeMemory(3999);
                                    BTRegenerateFileBlock("MAIN", 4000, 3, TestKeyDefs(), kRecLen,
                                                          TestKeyBuilder, isam::KeepLiveRecord);
-                                 }},
-                      Unfinished{"key too long", [] { Rebuild(); }}));
+                                 },
+                                 false},
+                      Unfinished{"key too long", [] { Rebuild(); }, true}));
 
 }  // namespace

@@ -111,6 +111,12 @@ Bytes NewDataFile(const std::vector<Bytes>& records, int32_t recLen, int32_t key
   return file;
 }
 
+Bytes UnfinishedDataFile(const std::vector<Bytes>& records, int32_t recLen) {
+  Bytes file = NewDataFile(records, recLen);
+  file[kDataHeader - 1] = 1;
+  return file;
+}
+
 Bytes ReadFile(const std::string& name) {
   std::ifstream in(name, std::ios::binary);
   return Bytes(std::istreambuf_iterator<char>(in), {});

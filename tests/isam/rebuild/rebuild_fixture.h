@@ -60,6 +60,9 @@ Bytes OldDataFile(const std::vector<Bytes>& records, int32_t recLen = kRecLen);
 // record length, then the records.
 Bytes NewDataFile(const std::vector<Bytes>& records, int32_t recLen = kRecLen, int32_t keyCount = 3,
                   int32_t firstFree = -1, int32_t freeCount = 0);
+// The same as a rebuild that did not finish leaves it: marked in use, so
+// that the fileblock must be rebuilt before it is used.
+Bytes UnfinishedDataFile(const std::vector<Bytes>& records, int32_t recLen = kRecLen);
 
 Bytes ReadFile(const std::string& name);
 void WriteFile(const std::string& name, const Bytes& bytes);

@@ -118,9 +118,15 @@ struct Target {
     if (!IsamSucceeded) return ::testing::AssertionSuccess();
     int32_t live = BTLiveRecordCount(fb);
     BTCloseFileBlock(fb);
-    if (Exists(saved))
+    // In the few steps around the new fileblock's creation and the sync the
+    // saved file lies beside a fileblock that opens; the saved file is then
+    // complete, and the importers finish the rebuild from it before they
+    // open anything.
+    if (Exists(saved)) {
+      if (ReadFile(saved) == o.file) return ::testing::AssertionSuccess();
       return ::testing::AssertionFailure()
-             << "opens with " << live << " records while the saved file is still there";
+             << "opens with " << live << " records beside an incomplete saved file";
+    }
     if (ReadFile("MAIN.DAT") != NewDataFile(o.live, o.recLen))
       return ::testing::AssertionFailure()
              << "opens with " << live << " records of " << o.live.size();

@@ -125,7 +125,7 @@ TEST_F(RebuildCopyTest, CopiesTheDataFileToTheSaveFileElsewhere) {
   BTRegenerateDefault(name_, kRecLen, 3, TestKeyDefs(), TestKeyBuilder);
   ASSERT_EQ(IsamErrorNum, 10460);
   EXPECT_EQ(ReadFile(saved_), original);
-  EXPECT_EQ(ReadFile("MAIN.DAT"), NewDataFile({kOne}));
+  EXPECT_EQ(ReadFile("MAIN.DAT"), UnfinishedDataFile({kOne}));
 
   progressStopAt = 0;
   BTRegenerateDefault(name_, kRecLen, 3, TestKeyDefs(), TestKeyBuilder);
@@ -135,14 +135,15 @@ TEST_F(RebuildCopyTest, CopiesTheDataFileToTheSaveFileElsewhere) {
   EXPECT_FALSE(Exists(saved_));
 }
 
-// A copy cut off part way leaves a saved file that holds only some of the
-// records beside the complete data file. Taking the partial file as the
-// saved file of an interrupted rebuild would lose the rest.
+// A copy cut off part way leaves a partial copy beside the complete data
+// file. The copy goes under a temporary name until it is whole, so the
+// partial file is never taken as the saved file of an interrupted rebuild.
 TEST_F(RebuildCopyTest, PartialCopyLeftByAnInterruptedCopyLosesNoRecord) {
   std::vector<Bytes> records = ManyRecords(60);
   Bytes original = OldDataFile(records);
   WriteFile("MAIN.DAT", original);
-  WriteFile(saved_, Bytes(original.begin(), original.begin() + 2048));
+  std::string copying = saved_.substr(0, saved_.size() - 3) + "SV$";
+  WriteFile(copying, Bytes(original.begin(), original.begin() + 2048));
 
   BTRegenerateDefault(name_, kRecLen, 3, TestKeyDefs(), TestKeyBuilder);
 
@@ -150,6 +151,7 @@ TEST_F(RebuildCopyTest, PartialCopyLeftByAnInterruptedCopyLosesNoRecord) {
   EXPECT_EQ(ReadFile("MAIN.DAT"), NewDataFile(records));
   EXPECT_TRUE(IndexesMatch("KEYS.IX", records));
   EXPECT_FALSE(Exists(saved_));
+  EXPECT_FALSE(Exists(copying));
 }
 
 // The copy takes the largest free block down to 2048 bytes, so a file
