@@ -10,6 +10,11 @@ bool JournalHeader(FileBlock, uint16_t, const uint8_t*, int32_t) {
   return false;
 }
 
+bool JournalPage(FileBlock, uint16_t, uint8_t*) {
+  Fail(kErrNotImplemented);
+  return false;
+}
+
 void EndJournaledOperation(FileBlock, int16_t) {}
 
 bool RollBack(FileBlock) {

@@ -16,6 +16,10 @@ constexpr int32_t kNoLinkRepair = -2;
 // Appends a header record: file 0 (data) or key k, its image from before
 // the operation, and the free-chain link to repair (kNoLinkRepair: none).
 bool JournalHeader(FileBlock fb, uint16_t file, const uint8_t image[26], int32_t link);
+// Appends the before-image of the page in `buffer` (a pool buffer of key
+// k) and sets the buffer's journaled flag; called just before the page's
+// first change in an operation.
+bool JournalPage(FileBlock fb, uint16_t key, uint8_t* buffer);
 // Ends a journaled operation: resets the journal when IsamErrorNum is 0,
 // else rolls back and reports `rolledBack` after a successful rollback.
 void EndJournaledOperation(FileBlock fb, int16_t rolledBack);

@@ -53,7 +53,16 @@ struct Console {
   struct termios savedTermios;
 };
 
-Console con;
+// Never destroyed: units that start during static initialisation join the
+// exit chain before this file's objects exist, so the chain (which restores
+// the terminal through `con`) runs after static destructors would have run.
+union ConsoleStorage {
+  Console console;
+  constexpr ConsoleStorage() : console() {}
+  ~ConsoleStorage() {}
+};
+ConsoleStorage conStorage;
+Console& con = conStorage.console;
 
 void RestoreTerminal();
 

@@ -175,3 +175,55 @@ TEST_F(EmsHeapTest, SaveAndRestoreContexts) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(EmsHeapTest, TwoPageBlocksMapIntoAnEvenPair) {
+  SetUpHeap(60);  // three pages per data slot
+  EMSPointer two = Alloc(20000);
+  EMSPointer small = Alloc(100);  // shares the two-page block's second page
+  uint8_t* frame = nullptr;
+  platform::EmsGetPageFrame(frame);
+  auto* s = static_cast<uint8_t*>(EMSHeapMap(small));
+  ASSERT_NE(s, nullptr);
+  *s = 9;
+  auto* at = static_cast<uint8_t*>(EMSHeapMap(two));  // only the second page was mapped
+  ASSERT_NE(at, nullptr);
+  EXPECT_EQ((at - frame) % 32768, 0);
+  at[0] = 1;
+  at[19999] = 2;
+  for (int i = 0; i < 4; ++i) EMSHeapMap(Alloc(16384));  // push both pages out
+  at = static_cast<uint8_t*>(EMSHeapMap(two));
+  EXPECT_EQ(at[0], 1);
+  EXPECT_EQ(at[19999], 2);
+  EXPECT_EQ(*static_cast<uint8_t*>(EMSHeapMap(small)), 9);
+  EXPECT_EQ(gLastError, 0);
+}
+
+TEST_F(EmsHeapTest, AFailedMappingReports145) {
+  EMSPointer p = Alloc(100);
+  platform::EmsFailMapAfter(0);
+  EXPECT_EQ(EMSHeapMap(p), nullptr);
+  EXPECT_EQ(gLastError, 145);
+}
+
+TEST_F(EmsHeapTest, FullHeap) {
+  std::vector<EMSPointer> pages;
+  for (int i = 0; i < 8; ++i) pages.push_back(Alloc(16384));
+  EXPECT_TRUE(IsNull(Alloc(64)));  // no hook: give up quietly
+  EXPECT_EQ(gLastError, 0);
+  EMSHeapFullHook = [](uint16_t) -> uint8_t { return 0; };
+  EXPECT_TRUE(IsNull(Alloc(64)));
+  EXPECT_EQ(gLastError, 121);
+  static EMSPointer spare;
+  spare = pages[3];
+  EMSHeapFullHook = [](uint16_t) -> uint8_t {
+    EMSHeapRelease(spare, 16384);  // room made while the table window is mapped
+    return 2;
+  };
+  EMSPointer again = Alloc(64);
+  EXPECT_EQ(again.Low, spare.Low);
+  EXPECT_EQ(gLastError, 121);  // unchanged
+}
+
+}  // namespace

@@ -313,6 +313,9 @@ TEST_F(InitCountsTest, MinimalPoolCounts) {
   EXPECT_EQ(BTInitIsam(0, kMinimal, 0), 8);
   BTReleaseIsam();
   EXPECT_EQ(EMSHeapExtents().size(), 8u);  // every buffer given back
+  uint8_t k = EMSHeapSaveMap();            // and no mapping context left saved
+  EXPECT_EQ(k, 1);
+  EMSHeapRestoreMap(k);
 }
 
 TEST_F(InitCountsTest, FewerThanEightBuffersFail) {
@@ -324,6 +327,59 @@ TEST_F(InitCountsTest, FewerThanEightBuffersFail) {
   EXPECT_EQ(BTInitIsam(0, 0, 8), 20);  // the whole pool: all memory above the reserve
   BTReleaseIsam();
   EXPECT_EQ(BTInitIsam(0, 10 * (2440 + 32), 8), 10);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(FileBlockTest, ReadOnlyFileBlocks) {
+  CreateAndOpen("DATA", {10});
+  Insert(1);
+  BTCloseFileBlock(fb_);
+  BTOpenFileBlock(fb_, "DATA", true, false, false, false);
+  ASSERT_TRUE(IsamSucceeded);
+  Record r;
+  BTReadRecord(fb_, 1, r.bytes, false);
+  EXPECT_TRUE(IsamSucceeded);
+  BTReadRecord(fb_, -1, r.bytes, false);             // a seek error
+  EXPECT_EQ(IsamErrorNum, kErrDosReadOnlyOrShared);  // 10140 on a read-only fileblock
+  EXPECT_EQ(IsamDosCode, 25);
+  BTCloseFileBlock(fb_);
+  WriteBytes("DATA.DIA", {0});  // an idle DIA file: it would have to be set up
+  BTOpenFileBlock(fb_, "DATA", true, false, false, false);
+  EXPECT_EQ(IsamErrorNum, kErrReadOnlyDia);
+  EXPECT_TRUE(Exists("DATA.DIA"));
+  BTOpenFileBlock(fb_, "DATA", false, false, false, false);
+  EXPECT_TRUE(IsamSucceeded);
+  EXPECT_FALSE(Exists("DATA.DIA"));  // found, not needed: deleted
+}
+
+TEST_F(FileBlockTest, KeyNumbersAreChecked) {
+  CreateAndOpen("DATA", {10, 12});
+  int32_t n = 0;
+  for (uint16_t key : {0, 3}) {
+    BTResetKeyPath(fb_, key);
+    EXPECT_EQ(IsamErrorNum, kErrBadKeyNumber) << key;
+    BTInsertKey(fb_, key, 1, "A");
+    EXPECT_EQ(IsamErrorNum, kErrBadKeyNumber) << key;
+    BTLocateKey(fb_, key, n, "A");
+    EXPECT_EQ(IsamErrorNum, kErrBadKeyNumber) << key;
+  }
+}
+
+TEST_F(FileBlockTest, NoMemoryForTheHandle) {
+  std::vector<IsamKeyDef> defs = KeyDefs({});
+  BTCreateFileBlock("DATA", kRecLen, 0, defs.data());
+  platform::SetFreeMemory(16);
+  BTCreateFileBlock("MORE", kRecLen, 0, defs.data());
+  EXPECT_EQ(IsamErrorNum, kErrNoCreateMemory);
+  BTCreateFileBlock("MORE", 20, 0, defs.data());
+  EXPECT_EQ(IsamErrorNum, kErrNoCreateMemory);  // the last failing check counts
+  BTOpenFileBlock(fb_, "DATA", false, false, false, false);
+  EXPECT_EQ(IsamErrorNum, kErrNoOpenMemory);
+  platform::SetFreeMemory(-1);
+  EXPECT_FALSE(Exists("MORE.DAT"));
 }
 
 }  // namespace

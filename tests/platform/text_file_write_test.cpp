@@ -1,0 +1,75 @@
+// Writing DOS text files: CR LF line ends, bytes as given, replacement of
+// an existing file, and collected write errors.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "platform/text_file.h"
+#include "tests/platform/scratch_dir.h"
+
+namespace {
+
+TEST(TextFileWrite, LinesEndWithCrLf) {
+  halbtest::ScratchDir dir;
+  platform::TextFile file;
+  ASSERT_EQ(file.Create(dir.File("OUT.LST")), 0);
+  EXPECT_TRUE(file.IsOpen());
+  file.Write("ab");
+  file.WriteLine("c");
+  file.WriteLine();
+  file.WriteLine(halbtest::Bytes("\0\xff\n"));
+  file.Write("tail");
+  EXPECT_EQ(file.TakeError(), 0);
+  EXPECT_EQ(file.Close(), 0);
+  EXPECT_EQ(dir.Read("OUT.LST"), halbtest::Bytes("abc\r\n\r\n\0\xff\n\r\ntail"));
+}
+
+TEST(TextFileWrite, CreateReplacesAnExistingFile) {
+  halbtest::ScratchDir dir;
+  dir.Write("OUT.LST", std::string(5000, 'z'));
+  platform::TextFile file;
+  ASSERT_EQ(file.Create(dir.File("OUT.LST")), 0);
+  file.WriteLine("new");
+  file.Close();
+  EXPECT_EQ(dir.Read("OUT.LST"), "new\r\n");
+}
+
+TEST(TextFileWrite, NothingWrittenLeavesAnEmptyFile) {
+  halbtest::ScratchDir dir;
+  dir.Write("OUT.LST", "old");
+  platform::TextFile file;
+  ASSERT_EQ(file.Create(dir.File("OUT.LST")), 0);
+  file.Close();
+  EXPECT_TRUE(std::filesystem::exists(dir.File("OUT.LST")));
+  EXPECT_EQ(dir.Read("OUT.LST"), "");
+}
+
+TEST(TextFileWrite, CreateFailsOnAFolderOrAMissingPath) {
+  halbtest::ScratchDir dir;
+  std::filesystem::create_directory(dir.File("SUB"));
+  platform::TextFile file;
+  EXPECT_NE(file.Create(dir.File("SUB")), 0);
+  EXPECT_FALSE(file.IsOpen());
+  EXPECT_TRUE(std::filesystem::is_directory(dir.File("SUB")));
+  EXPECT_EQ(file.Create(dir.File("NODIR/OUT.LST")), 3);
+  EXPECT_FALSE(file.IsOpen());
+}
+
+// A device that is always full: every write fails. The errors must be
+// collected (and handed out) rather than stop the program or be lost.
+TEST(TextFileWrite, WriteErrorsAreCollectedNotFatal) {
+  if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+  platform::TextFile file;
+  ASSERT_EQ(file.Create("/dev/full"), 0);
+  bool sawError = false;
+  for (int i = 0; i < 20000; ++i) {
+    file.WriteLine("   NAME                  [ANNA                     ]");
+    if (file.TakeError() != 0) sawError = true;
+  }
+  if (file.Close() != 0) sawError = true;
+  if (file.TakeError() != 0) sawError = true;
+  EXPECT_TRUE(sawError) << "a failed write must show in the error state";
+}
+
+}  // namespace
