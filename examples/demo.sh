@@ -29,3 +29,26 @@ echo "== ROSTDUMP: CORVUSRS.DAT with CORVENTA.CNF -> CALLERS.LST (in $legacy)"
 echo "exit code $?"
 echo "== $(grep -c '^BEGIN-CALLER' "$legacy/CALLERS.LST") caller blocks written:" \
   $(grep '^BEGIN-CALLER' "$legacy/CALLERS.LST" | tr -d '\r')
+
+# ROSTLOAD loads each list into the caller database USRSFIL; with an
+# argument it writes its screen text to standard output, kept as a log.
+load_callers() {
+  local folder=$1
+  echo "== ROSTLOAD: CALLERS.LST -> USRSFIL (in $folder)"
+  local rc=0
+  (cd "$folder" && "$bin/rostload" log </dev/null >rostload.log) || rc=$?
+  echo "exit code $rc"
+  (cd "$folder" && ls -l USRSFIL.* | awk '{print "   " $5 "\t" $NF}')
+  # Record n of USRSFIL.DAT lies at n * 312; its name field at offset 35.
+  local size records n
+  size=$(stat -c %s "$folder/USRSFIL.DAT")
+  records=$((size / 312 - 1))
+  echo "== $records records in USRSFIL.DAT, by name:"
+  for ((n = 1; n <= records; n++)); do
+    echo "   $n: $(dd if="$folder/USRSFIL.DAT" bs=1 skip=$((n * 312 + 36)) count=25 2>/dev/null)"
+  done
+  echo "== the last progress line of rostload.log:"
+  grep 'Working on key' "$folder/rostload.log" | tail -n 1 | sed 's/^/   /'
+}
+load_callers "$scratch"
+load_callers "$legacy"

@@ -36,12 +36,13 @@ int Count(const std::string& haystack, const std::string& needle) {
                        static_cast<rlim_t>(options.fileSizeLimit)};
     setrlimit(RLIMIT_FSIZE, &limit);
   }
-  std::vector<std::string> words{HALB_BIN_ROSTLOAD};
+  const std::string program = options.program.empty() ? HALB_BIN_ROSTLOAD : options.program;
+  std::vector<std::string> words{program};
   words.insert(words.end(), options.args.begin(), options.args.end());
   std::vector<char*> argv;
   for (std::string& word : words) argv.push_back(word.data());
   argv.push_back(nullptr);
-  execv(HALB_BIN_ROSTLOAD, argv.data());
+  execv(program.c_str(), argv.data());
   _exit(127);
 }
 
@@ -132,6 +133,14 @@ RunResult RunRostload(const std::string& folder, const std::vector<std::string>&
                       long fileSizeLimit) {
   Child child({.folder = folder, .args = args, .env = env, .fileSizeLimit = fileSizeLimit});
   child.Send(input);
+  RunResult result;
+  result.exitCode = child.Wait();
+  result.output = child.Output();
+  return result;
+}
+
+RunResult RunProgram(const std::string& program, const std::string& folder) {
+  Child child({.program = program, .folder = folder});
   RunResult result;
   result.exitCode = child.Wait();
   result.output = child.Output();

@@ -11,11 +11,12 @@
 namespace rostload_test {
 
 struct ChildOptions {
-  std::string folder;             // the current folder of the run
-  std::vector<std::string> args;  // without the program itself
-  std::vector<std::string> env;   // "NAME=value", added to the test's own
-  long fileSizeLimit = -1;        // bytes a file may grow to; -1: no limit
-  int outputPipeSize = 0;         // 0: the system's; else bytes the pipe holds
+  std::string program = "";            // empty: ROSTLOAD
+  std::string folder = "";             // the current folder of the run
+  std::vector<std::string> args = {};  // without the program itself
+  std::vector<std::string> env = {};   // "NAME=value", added to the test's own
+  long fileSizeLimit = -1;             // bytes a file may grow to; -1: no limit
+  int outputPipeSize = 0;              // 0: the system's; else bytes the pipe holds
 };
 
 class Child {
@@ -58,5 +59,8 @@ struct RunResult {
 RunResult RunRostload(const std::string& folder, const std::vector<std::string>& args = {},
                       const std::vector<std::string>& env = {}, const std::string& input = "",
                       long fileSizeLimit = -1);
+
+// A whole run of another built program of the suite, without input.
+RunResult RunProgram(const std::string& program, const std::string& folder);
 
 }  // namespace rostload_test

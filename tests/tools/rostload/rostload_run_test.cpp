@@ -116,6 +116,19 @@ TEST_F(RostloadRun, FirstRunCreatesImportsAndRebuilds) {
   EXPECT_EQ(ReadFile(dir / "USRSFIL.DAT").size(), 3 * kRecordSize);
 }
 
+TEST_F(RostloadRun, DamagedLinesAndValuesDoNotStopTheRun) {
+  const RunResult run = Load(
+      "NAME [STRAY TAG]\r\ngarbage\r\n"
+      "BEGIN-CALLER\r\n   NAME [ANNA BELL\r\n   SECURITY [abc]\r\n   LOGONS 5]\r\n"
+      "   NAME [ANNA BELL]\r\n   UPLOADS [99999]\r\nEND-CALLER\r\n\x1a"
+      "BEGIN-CALLER\r\n   NAME [AFTER THE END]\r\nEND-CALLER\r\n");
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_EQ(run.output, Banner() + EchoText({.block = 1, .name = "ANNA BELL", .security = -1}) +
+                            "\n\n" + RebuildProgress(1) + "\n");
+  EXPECT_EQ(WithoutStamp(Record(1)),
+            ExpectedCaller().Text(field::kName, "ANNA BELL").Int16(field::kSecurity, -1).Bytes());
+}
+
 TEST_F(RostloadRun, EmptyListStillRebuildsAndCompacts) {
   ASSERT_EQ(Load(Named("ANNA BELL") + Named("ANNA BELL") + Named("CARL DORN")).exitCode, 0);
   ASSERT_EQ(ReadCallerBase(dir.Path()).records.size(), 3u);  // the duplicate's slot is free

@@ -1,0 +1,158 @@
+// ROSTLOAD on a real 80 x 25 terminal (tmux on a private socket): the final
+// screen, the report of a caller that cannot be stored, and the log that a
+// run with an argument writes when its output is redirected.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <random>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/tools/rostload/caller_files.h"
+#include "tests/tools/rostload/expected_output.h"
+
+namespace rostload_test {
+namespace {
+
+using Rows = std::vector<std::string>;
+
+std::string Quoted(const std::string& text) {
+  std::string quoted = "'";
+  for (char ch : text) quoted += ch == '\'' ? std::string("'\\''") : std::string(1, ch);
+  return quoted + "'";
+}
+
+// One tmux server of its own, with one 80 x 25 session running `command`
+// in `folder`.
+class Terminal {
+ public:
+  Terminal(const std::string& folder, const std::string& command) {
+    std::random_device random;
+    std::ostringstream name;
+    name << "rostload-" << std::hex << random() << random();
+    socket_ = name.str();
+    Tmux("-f /dev/null new-session -d -s s -x 80 -y 25 " +
+         Quoted("cd " + Quoted(folder) + " && " + command + "; echo EXIT=$?; sleep 60"));
+  }
+  ~Terminal() { Tmux("kill-server"); }
+
+  // The 25 rows, each without trailing blanks.
+  Rows Screen() {
+    Tmux("capture-pane -p -t s > " + Quoted(captures_ / "screen"));
+    std::istringstream in(ReadFile(captures_ / "screen"));
+    Rows rows;
+    for (std::string row; std::getline(in, row);) rows.push_back(row);
+    rows.resize(25);
+    return rows;
+  }
+
+  // The screen once some row starts with `text`.
+  Rows WaitFor(const std::string& text) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    Rows rows;
+    while (std::chrono::steady_clock::now() < until) {
+      rows = Screen();
+      for (const std::string& row : rows)
+        if (row.rfind(text, 0) == 0) return rows;
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    ADD_FAILURE() << "no \"" << text << "\" on the screen";
+    return rows;
+  }
+
+ private:
+  void Tmux(const std::string& arguments) {
+    const std::string command = "tmux -L " + socket_ + " " + arguments + " 2>/dev/null";
+    [[maybe_unused]] int ignored = std::system(command.c_str());
+  }
+
+  std::string socket_;
+  TempFolder captures_;
+};
+
+const std::string kProgram = Quoted(HALB_BIN_ROSTLOAD);
+
+std::string TwoCallers() {
+  return Block({{"NAME", "JOHN SMITH"}, {"SECURITY", "10"}, {"ANSI", "Y"}, {"DATEYEAR", "1993"}}) +
+         Block({{"NAME", "MARY JONES"}, {"DATEMONTH", "7"}});
+}
+
+// Rows 6 to 17: the echo of the last caller.
+Rows EchoRows(const std::string& name, int block, int security, bool ansi, int year, int month) {
+  return {"BEGIN-CALLER-" + std::to_string(block),
+          "   NAME                  [" + name + std::string(25 - name.size(), ' ') + "]",
+          "   PASSWORD              [************]",
+          "   SECURITY              [" + std::to_string(security) +
+              std::string(5 - std::to_string(security).size(), ' ') + "]",
+          std::string("   ANSI                  [") + (ansi ? "Y" : "N") + "]",
+          "   DATEYEAR              [" + std::to_string(year) +
+              std::string(10 - std::to_string(year).size(), ' ') + "]",
+          "   DATEMONTH             [" + std::to_string(month) +
+              std::string(10 - std::to_string(month).size(), ' ') + "]",
+          "   DATEDAY               [0         ]",
+          "   DATEHOUR              [0         ]",
+          "   DATEMIN               [0         ]",
+          "   DATESEC               [0         ]",
+          "END-CALLER"};
+}
+
+Rows FinalScreen(const Rows& echo, const std::string& belowEcho, int records) {
+  Rows rows = {"ROSTLOAD.EXE by Quendel", "Compatible with [HALBERON Release 2.01]", "", "", ""};
+  rows.insert(rows.end(), echo.begin(), echo.end());
+  std::string progress = ProgressLine(6, records, records);
+  progress.pop_back();
+  rows.insert(rows.end(), {belowEcho, progress, "EXIT=0", "", "", "", "", ""});
+  return rows;
+}
+
+TEST(RostloadScreen, FinalScreenShowsTheLastEchoAndTheLastProgress) {
+  TempFolder dir;
+  WriteFile(dir / "CALLERS.LST", TwoCallers());
+  Terminal terminal(dir.Path(), kProgram);
+  EXPECT_EQ(terminal.WaitFor("EXIT="),
+            FinalScreen(EchoRows("MARY JONES", 2, 0, false, 0, 7), "", 2));
+}
+
+TEST(RostloadScreen, CallerThatCannotBeStoredIsShownBelowTheEcho) {
+  TempFolder dir;
+  std::string list;
+  for (int i = 1; i <= 60; ++i) list += Block({{"NAME", "CALLER " + std::to_string(i)}});
+  WriteFile(dir / "CALLERS.LST", list);
+  // Files of at most 18 KB: the data file takes 58 callers.
+  Terminal terminal(dir.Path(), "trap '' XFSZ; ulimit -f 18; " + kProgram);
+  EXPECT_EQ(terminal.WaitFor("EXIT="),
+            FinalScreen(EchoRows("CALLER 60", 60, 0, false, 0, 0),
+                        "Caller 60 not stored: BTInsertRecord failed, IsamErrorNum = 10140", 58));
+}
+
+TEST(RostloadScreen, WithAnArgumentTheRedirectedOutputIsTheLog) {
+  TempFolder dir;
+  WriteFile(dir / "CALLERS.LST", TwoCallers());
+  Terminal terminal(dir.Path(), kProgram + " - > log.txt");
+  const Rows screen = terminal.WaitFor("EXIT=");
+  EXPECT_EQ(screen[0], "EXIT=0");
+  EXPECT_EQ(ReadFile(dir / "log.txt"),
+            Banner() +
+                EchoText({.block = 1,
+                          .name = "JOHN SMITH",
+                          .security = 10,
+                          .ansi = true,
+                          .date = {1993, 0, 0, 0, 0, 0}}) +
+                EchoText({.block = 2, .name = "MARY JONES", .date = {0, 7, 0, 0, 0, 0}}) + "\n\n" +
+                RebuildProgress(2) + "\n");
+}
+
+TEST(RostloadScreen, WithoutAnArgumentTheTextGoesToTheTerminal) {
+  TempFolder dir;
+  WriteFile(dir / "CALLERS.LST", TwoCallers());
+  Terminal terminal(dir.Path(), kProgram + " > log.txt");
+  EXPECT_EQ(terminal.WaitFor("EXIT="),
+            FinalScreen(EchoRows("MARY JONES", 2, 0, false, 0, 7), "", 2));
+  EXPECT_EQ(ReadFile(dir / "log.txt"), "");
+}
+
+}  // namespace
+}  // namespace rostload_test
