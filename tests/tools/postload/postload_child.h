@@ -11,10 +11,10 @@
 namespace postload_test {
 
 struct ChildOptions {
-  std::string folder;            // the current folder of the run
-  std::vector<std::string> env;  // "NAME=value", added to the test's own
-  long fileSizeLimit = -1;       // bytes a file may grow to; -1: no limit
-  int outputPipeSize = 0;        // 0: the system's; else bytes the pipe holds
+  std::string folder;                 // the current folder of the run
+  std::vector<std::string> env = {};  // "NAME=value", added to the test's own
+  long fileSizeLimit = -1;            // bytes a file may grow to; -1: no limit
+  int outputPipeSize = 0;             // 0: the system's; else bytes the pipe holds
 };
 
 class Child {
