@@ -88,12 +88,20 @@ bool SearchTree(FileBlock fb, uint16_t k, const std::string& s, int32_t r, int32
 // is lost and relocating is off.
 bool NextKey(FileBlock fb, uint16_t k, std::string& s, int32_t& r);
 
-// Before-image of a page buffer or of key k's header, on a journaled
-// fileblock; nothing otherwise.
+// The journaled set of a key operation on a journaled fileblock: begun
+// with the header image from before the operation, then each page's
+// before-image once, just before its first change; new pages are never
+// journaled. Nothing on a fileblock that is not journaled.
+void BeginKeyChange(FileBlock fb, uint16_t k);
 bool JournalPageBuffer(FileBlock fb, uint8_t* buffer);
+// The header image from before the operation, once per operation.
 bool JournalKeyHeader(FileBlock fb, uint16_t k, int32_t link);
-// The end of a journaled key operation: success resets the journal, a
-// failure with an error number rolls back and reports `rolledBackError`.
+// A page just allocated for key k: joins the journaled set; the header is
+// journaled with the free-chain link when the page came off the chain.
+bool JournalNewPage(FileBlock fb, uint16_t k, int32_t page);
+// The end of a journaled key operation: everything written through, then
+// success resets the journal, a failure with an error number rolls back
+// and reports `rolledBackError`.
 void FinishKeyChange(FileBlock fb, uint16_t k, int16_t rolledBackError);
 
 }  // namespace isam

@@ -183,7 +183,9 @@ void BTEraseKey(FileBlock fb, uint16_t keyNumber, int32_t recordNumber, const st
   if (!entry.ok()) return;
   IsamFileDesc& d = fb->desc[keyNumber];
   Erase op{fb, keyNumber, key.substr(0, kMaxKeyLength), recordNumber, d.duplicates};
-  if (MarkModified(fb) && JournalKeyHeader(fb, keyNumber, kNoReuseLink)) {
+  if (!MarkModified(fb)) return;
+  BeginKeyChange(fb, keyNumber);
+  if (JournalKeyHeader(fb, keyNumber, kNoReuseLink)) {
     d.pathValid = false;
     bool underflow = false;
     if (EraseFrom(op, d.root, 0, underflow) && op.success) DropEmptyRoot(op);
@@ -191,7 +193,7 @@ void BTEraseKey(FileBlock fb, uint16_t keyNumber, int32_t recordNumber, const st
       --d.entryCount;
       d.headerDirty = true;
     }
-    if (IsamSucceeded && !op.success) Fail(kErrEraseKeyNotFound);
-    FinishKeyChange(fb, keyNumber, kErrEraseKeyRolledBack);
   }
+  FinishKeyChange(fb, keyNumber, kErrEraseKeyRolledBack);
+  if (IsamSucceeded && !op.success) Fail(kErrEraseKeyNotFound);
 }

@@ -161,6 +161,7 @@ void BTInsertKey(FileBlock fb, uint16_t keyNumber, int32_t recordNumber, const s
   if (op.s.size() > d.keyLength) {
     Fail(kErrKeyTooLong);
   } else if (MarkModified(fb)) {
+    BeginKeyChange(fb, keyNumber);
     d.pathValid = false;
     RawItem up;
     if (InsertInto(op, d.root, -1, 0, 0, up) && IsamSucceeded) NewRoot(op, up);
@@ -168,7 +169,7 @@ void BTInsertKey(FileBlock fb, uint16_t keyNumber, int32_t recordNumber, const s
       ++d.entryCount;
       d.headerDirty = true;
     }
-    if (IsamSucceeded && !op.success) Fail(kErrDuplicateKey);
     FinishKeyChange(fb, keyNumber, kErrInsertKeyRolledBack);
+    if (IsamSucceeded && !op.success) Fail(kErrDuplicateKey);
   }
 }

@@ -95,8 +95,7 @@ bool SavePage(FileBlock fb, uint16_t k, int32_t page, const PageImage& img) {
 bool SaveNewPage(FileBlock fb, uint16_t k, int32_t& page, const PageImage& img) {
   uint8_t* buffer = NewPage(fb, k, page);
   if (!buffer) return false;
-  const IsamFileDesc& d = fb->desc[k];
-  if (!JournalKeyHeader(fb, k, d.reused ? d.firstFree : kNoReuseLink)) return false;
+  if (!JournalNewPage(fb, k, page)) return false;
   std::memcpy(buffer, img.bytes, sizeof img.bytes);
   MarkDirty(buffer);
   return true;

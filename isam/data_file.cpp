@@ -64,4 +64,21 @@ bool ReadDataHeader(FileBlock fb, IsamFileDesc& d, int& keyCount, uint8_t& inUse
   return true;
 }
 
+bool RereadDataHeader(FileBlock fb) {
+  IsamFileDesc d;
+  int keyCount = 0;
+  uint8_t inUse = 0;
+  if (!ReadDataHeader(fb, d, keyCount, inUse)) return false;
+  IsamFileDesc& own = fb->desc[0];
+  if (keyCount != fb->keyCount || d.length != own.length) {
+    Fail(kErrMustRebuild);
+    return false;
+  }
+  own.firstFree = d.firstFree;
+  own.freeCount = d.freeCount;
+  own.allocated = d.allocated;
+  own.headerDirty = own.reused = false;
+  return true;
+}
+
 }  // namespace isam

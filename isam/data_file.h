@@ -19,4 +19,8 @@ bool MarkModified(FileBlock fb);
 // before it is used; a damaged header fails with an engine error.
 bool ReadDataHeader(FileBlock fb, IsamFileDesc& d, int& keyCount, uint8_t& inUse);
 
+// Reads the header again into entry 0 (a refresh); the record length and
+// key count must not change.
+bool RereadDataHeader(FileBlock fb);
+
 }  // namespace isam

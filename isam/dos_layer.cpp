@@ -8,6 +8,7 @@
 #include "isam/isam.h"
 #include "isam/status.h"
 #include "platform/process.h"
+#include "platform/region_lock.h"
 
 namespace isam {
 namespace {
@@ -60,7 +61,14 @@ void Record(uint16_t call) {
 
 // The check after every DOS call: a critical error first, then the code.
 bool Check(uint16_t code, Mapping m) {
-  bool driveNotReady = code == platform::kDosDriveNotReady && CriticalHandlerInstalled();
+  // The network handler sees critical errors first: a drive that is not
+  // ready and a temporary condition such as a locked region.
+  bool network = NetworkCriticalHandlerInstalled() &&
+                 (code == platform::kDosDriveNotReady || code == platform::kDosLockViolation ||
+                  code == platform::kDosSharingViolation);
+  if (network) gNetworkCritical = true;
+  bool driveNotReady =
+      !network && code == platform::kDosDriveNotReady && CriticalHandlerInstalled();
   if (gCriticalError || driveNotReady) {
     gCriticalError = false;
     Fail(kErrDriveNotReady);
@@ -242,6 +250,15 @@ bool FileCommit(IsamFileRec& f, bool shared, bool& reopened) {
   }
   reopened = true;
   return FileClose(f) && FileOpen(f, false, false);
+}
+
+bool FileLockRegion(const IsamFileRec& f, uint32_t offset, uint32_t length,
+                    uint16_t (*lock)(platform::DosHandle, uint32_t, uint32_t), bool unlock) {
+  Record(unlock ? kCallUnlockRegion : kCallLockRegion);
+  uint16_t code = lock(f.handle, offset, length);
+  if (code == platform::kDosOk) return true;
+  if (IsamDosCode == 0) IsamDosCode = static_cast<int16_t>(code);
+  return false;
 }
 
 bool CopyFile(const std::string& source, const std::string& target, bool deleteSource) {

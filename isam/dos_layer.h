@@ -47,6 +47,11 @@ bool FileWriteZeros(const IsamFileRec& f, int64_t position, uint32_t length);
 // shared file fails with 10150 and any other file is closed and opened
 // again for reading and writing; `reopened` then says so.
 bool FileCommit(IsamFileRec& f, bool shared, bool& reopened);
+// A region lock or unlock through a network driver's platform call:
+// records the call and, on failure, the DOS code in IsamDosCode, but sets
+// no error number (the lock protocol chooses it).
+bool FileLockRegion(const IsamFileRec& f, uint32_t offset, uint32_t length,
+                    uint16_t (*lock)(platform::DosHandle, uint32_t, uint32_t), bool unlock);
 // Copies `source` to `target` (created or replaced), then deletes the
 // source when asked. Not enough memory for a 2048-byte buffer: 10420.
 bool CopyFile(const std::string& source, const std::string& target, bool deleteSource);

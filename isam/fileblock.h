@@ -105,6 +105,7 @@ struct IsamFileBlock {
   bool readOnly = false;
   bool journaled = false;
   isam::IsamNetState* net = nullptr;
+  int64_t journalEnd = 1;  // where the next journal record goes in the DIA file
 };
 
 namespace isam {

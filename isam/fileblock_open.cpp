@@ -99,6 +99,24 @@ bool OpenIndexFile(OpenWork& w, const OpenRequest& r) {
   return ReadKeyHeaders(w.fb.get());
 }
 
+// A DIA file of another size or with a journal: no other station may be
+// working on the fileblock (its station area is free), then the journal
+// is replayed.
+bool RepairDia(FileBlock fb, const OpenRequest& r) {
+  if (r.sharedOpen && !r.readNoLock) {
+    int32_t length = StationTableLength(fb->keyCount);
+    if (!LockStationArea(fb->dia, length) || !UnlockStationArea(fb->dia, length)) {
+      return Fail(kErrDos), false;
+    }
+  }
+  return RollBack(fb);
+}
+
+bool WriteFreshTable(FileBlock fb, const OpenRequest& r) {
+  if (!WriteChangeSet(fb, AllBits(fb))) return false;
+  return !r.journaled || r.sharedOpen || CommitJournal(fb);
+}
+
 // The DIA file once the key count is known: classified, repaired or
 // given its station table, and closed (and deleted) when not needed.
 bool SettleDia(OpenWork& w, const OpenRequest& r) {
@@ -108,10 +126,10 @@ bool SettleDia(OpenWork& w, const OpenRequest& r) {
   bool fresh = w.dia == DiaState::kFresh || (w.dia == DiaState::kCreated && r.DiaNeeded());
   if (r.readOnly && (fresh || w.dia == DiaState::kRepair)) return Fail(kErrReadOnlyDia), false;
   if (w.dia == DiaState::kRepair) {
-    if (!RollBack(fb)) return false;
+    if (!RepairDia(fb, r)) return false;
     fresh = true;
   }
-  if (fresh && r.sharedArg && r.DiaNeeded() && !WriteFreshStationTable(fb)) return false;
+  if (fresh && r.sharedArg && r.DiaNeeded() && !WriteFreshTable(fb, r)) return false;
   if (r.DiaNeeded()) return true;
   bool existed = w.dia != DiaState::kCreated;
   if (!FileClose(fb->dia)) return false;
@@ -122,6 +140,11 @@ bool SettleDia(OpenWork& w, const OpenRequest& r) {
 
 bool MakeNetState(OpenWork& w, const OpenRequest& r) {
   if (!r.sharedArg) return true;
+  // The handle and the descriptors were taken from the same free memory.
+  int64_t taken = int64_t{sizeof(IsamFileBlock)} + (w.fb->keyCount + 1) * sizeof(IsamFileDesc);
+  if (platform::MaxAvail() < taken + int64_t{sizeof(IsamNetState)}) {
+    return Fail(kErrNoNetMemory), false;
+  }
   w.net.reset(new (std::nothrow) IsamNetState());
   if (!w.net) return Fail(kErrNoNetMemory), false;
   w.net->noLocking = r.readNoLock;
@@ -162,13 +185,14 @@ void BTOpenFileBlock(FileBlock& fb, const std::string& name, bool readOnly, bool
   if (!op.ok()) return;
   OpenRequest r{readOnly || readNoLock, readNoLock, journaled && !(readOnly || readNoLock), shared,
                 shared && IsamNetType != 0};
-  if (r.journaled) return Fail(kErrNotImplemented);  // the journal comes later
   if (platform::MaxAvail() < static_cast<int32_t>(sizeof(IsamFileBlock))) {
     return Fail(kErrNoOpenMemory);
   }
   OpenWork w;
   w.fb.reset(new (std::nothrow) IsamFileBlock());
   if (!w.fb) return Fail(kErrNoOpenMemory);
+  w.fb->readOnly = r.readOnly;  // the repair of a DIA file reads both
+  w.fb->journaled = r.journaled;
   if (!OpenFiles(w, r, name)) {
     if (r.sharedOpen && IsamErrorNum == kErrDos) Fail(kErrInUseElsewhere);
     return;
@@ -176,6 +200,7 @@ void BTOpenFileBlock(FileBlock& fb, const std::string& name, bool readOnly, bool
   if (!OpenListAppend(w.fb.get())) return Fail(kErrNoOpenMemory);
   w.fb->readOnly = r.readOnly;
   w.fb->journaled = r.journaled;
+  w.fb->journalEnd = kJournalStart;
   w.net.release();
   w.fb->magic = kIsamMagic;
   w.desc.release();

@@ -93,26 +93,49 @@ bool CheckPageSize(IsamFileDesc& d) {
 
 }  // namespace
 
+namespace {
+
+// Reads key k's header at its slot offset and checks it.
+bool ReadOneKeyHeader(FileBlock fb, uint16_t k) {
+  IsamFileDesc& d = fb->desc[k];
+  uint8_t h[kKeyHeaderSize];
+  if (!FileReadAt(fb->index, d.slotOffset, h, kKeyHeaderSize)) return false;
+  DecodeKeyHeader(h, d);
+  if (!CheckPageSize(d)) return false;
+  if (!PlausibleKey(d)) {
+    Fail(kErrMustRebuild);
+    return false;
+  }
+  d.depth = 0;
+  d.headerDirty = d.reused = d.pathValid = false;
+  return true;
+}
+
+}  // namespace
+
 bool ReadKeyHeaders(FileBlock fb) {
   fb->rowSize = 0;
   fb->rowsInUse = 0;
   for (int k = 1; k <= fb->keyCount; ++k) {
     IsamFileDesc& d = fb->desc[k];
-    uint8_t h[kKeyHeaderSize];
     d.slotOffset = fb->rowSize;
-    if (!FileReadAt(fb->index, d.slotOffset, h, kKeyHeaderSize)) return false;
-    DecodeKeyHeader(h, d);
-    if (!CheckPageSize(d)) return false;
-    if (!PlausibleKey(d)) {
-      Fail(kErrMustRebuild);
-      return false;
-    }
+    if (!ReadOneKeyHeader(fb, static_cast<uint16_t>(k))) return false;
     fb->rowSize += d.length;
     if (d.allocated > fb->rowsInUse) fb->rowsInUse = d.allocated;
-    d.depth = 0;
-    d.headerDirty = d.reused = d.pathValid = false;
     d.relocate = IsamRelocate;
   }
+  return true;
+}
+
+bool RereadKeyHeader(FileBlock fb, uint16_t k) {
+  IsamFileDesc& d = fb->desc[k];
+  int32_t pageSize = d.length;
+  if (!ReadOneKeyHeader(fb, k)) return false;
+  if (d.length != pageSize) {
+    Fail(kErrMustRebuild);  // another layout than the one this open found
+    return false;
+  }
+  if (d.allocated > fb->rowsInUse) fb->rowsInUse = d.allocated;
   return true;
 }
 

@@ -67,6 +67,8 @@ int64_t PagePosition(FileBlock fb, uint16_t key, int32_t page);
 // Reads and checks every key header after the index file was opened;
 // sets row size and rows in use.
 bool ReadKeyHeaders(FileBlock fb);
+// Reads key k's header again (a refresh); its page size must not change.
+bool RereadKeyHeader(FileBlock fb, uint16_t k);
 // Writes every dirty key header into row 0.
 bool WriteKeyHeaders(FileBlock fb);
 // The 26 header bytes of key k as they stand in its descriptor.

@@ -1,56 +1,123 @@
+// The network drivers, one table entry a type, and their region locks.
 #include "isam/network.h"
 
-#include <vector>
-
-#include "isam/data_file.h"
 #include "isam/error_numbers.h"
-#include "isam/index_page.h"
-#include "isam/operation.h"
-#include "isam/page_pool.h"
 #include "isam/status.h"
+#include "platform/machine_name.h"
+#include "platform/region_lock.h"
 
 namespace isam {
+
+uint16_t IsamLockRetries = kLockRetries;
+uint16_t IsamLockDelay = kLockDelayMs;
+
 namespace {
 
-constexpr uint8_t kSingleStation = 0;
+using RegionCall = uint16_t (*)(platform::DosHandle, uint32_t, uint32_t);
 
-bool LockFileBlockRegions(FileBlock fb) {
-  if (!LockRegion(fb->dia, kDiaLockByte, 1)) return false;
-  if (!LockRegion(fb->dia, kDiaTableOffset, fb->net->tableLength)) {
-    UnlockRegion(fb->dia, kDiaLockByte, 1);
-    return false;
-  }
+// One network type: its detection and set-up, its region locks (none:
+// every lock succeeds without a platform call) and its shut-down.
+struct NetworkDriver {
+  uint8_t type;
+  bool (*select)();
+  RegionCall lock;
+  RegionCall unlock;
+  bool (*shutDown)();
+};
+
+bool SelectSingleStation() {
+  IsamStationNumber = 0;
+  IsamMaxStations = 0;
   return true;
 }
 
-// The data header's part of a write-back: the whole header when it
-// changed since the lock, else only the in-use marker.
-bool WriteBackDataHeader(FileBlock fb) {
-  IsamFileDesc& d = fb->desc[0];
-  if (!d.headerDirty && !d.headerWritten) return WriteInUseMarker(fb, kNotInUse);
-  return WriteDataHeader(fb);
+bool StartFileSharing(uint16_t station) {
+  if (station < 1 || station > kNetworkStations) return false;
+  IsamStationNumber = station;
+  IsamMaxStations = kNetworkStations;
+  InstallNetworkCriticalHandler();
+  return true;
+}
+
+// Type 2: the station the application stored before BTInitIsam.
+bool SelectChosenStation() {
+  return StartFileSharing(IsamStationNumber);
+}
+
+// Type 6: the station from the machine name.
+bool SelectNamedStation() {
+  return StartFileSharing(StationFromMachineName(platform::MachineName()));
+}
+
+bool NothingToShutDown() {
+  return true;
+}
+
+// Fails when the network handler was no longer the installed one.
+bool StopFileSharing() {
+  if (!NetworkCriticalHandlerInstalled()) return false;
+  RestoreNetworkCriticalHandler();
+  return true;
+}
+
+constexpr NetworkDriver kDrivers[] = {
+    {0, SelectSingleStation, nullptr, nullptr, NothingToShutDown},
+    {2, SelectChosenStation, platform::DosLockRegion, platform::DosUnlockRegion, StopFileSharing},
+    {6, SelectNamedStation, platform::DosLockRegion, platform::DosUnlockRegion, StopFileSharing},
+};
+// Types 1 (a NetWare shell) and 8 (a multitasker with SHARE) cannot be
+// detected on this platform: like an unknown type, they fail with 10310.
+
+const NetworkDriver* gDriver = &kDrivers[0];
+
+bool CallRegion(const IsamFileRec& f, int32_t offset, int32_t length, bool unlock) {
+  RegionCall call = unlock ? gDriver->unlock : gDriver->lock;
+  if (call == nullptr) return true;
+  if (offset < 0 || length < 0) return false;
+  return FileLockRegion(f, static_cast<uint32_t>(offset), static_cast<uint32_t>(length), call,
+                        unlock);
 }
 
 }  // namespace
 
 bool SelectNetworkDriver(uint8_t type) {
-  if (type != kSingleStation) {
-    Fail(kErrBadNetType);
-    return false;
+  for (const NetworkDriver& d : kDrivers) {
+    if (d.type != type) continue;
+    if (!d.select()) break;
+    gDriver = &d;
+    return true;
   }
-  IsamMaxStations = 0;
-  return true;
+  Fail(kErrBadNetType);
+  return false;
 }
 
 bool ShutDownNetworkDriver() {
-  return true;
+  bool ok = gDriver->shutDown();
+  gDriver = &kDrivers[0];
+  return ok;
 }
 
-bool LockRegion(const IsamFileRec&, int32_t, int32_t) {
-  return true;
+uint16_t StationFromMachineName(const std::string& name) {
+  size_t end = name.find_last_not_of(' ');
+  if (end == std::string::npos) return 0;
+  size_t start = end + 1;
+  while (start > 0 && name[start - 1] >= '0' && name[start - 1] <= '9') --start;
+  if (start > end) return 0;
+  uint32_t number = 0;
+  for (size_t i = start; i <= end; ++i) {
+    number = number * 10 + static_cast<uint32_t>(name[i] - '0');
+    if (number > kNetworkStations) return 0;
+  }
+  uint32_t station = number + 1;
+  return station >= 2 && station <= kNetworkStations ? static_cast<uint16_t>(station) : 0;
 }
-bool UnlockRegion(const IsamFileRec&, int32_t, int32_t) {
-  return true;
+
+bool LockRegion(const IsamFileRec& f, int32_t offset, int32_t length) {
+  return CallRegion(f, offset, length, false);
+}
+
+bool UnlockRegion(const IsamFileRec& f, int32_t offset, int32_t length) {
+  return CallRegion(f, offset, length, true);
 }
 
 uint16_t StationSlotSize(int keyCount) {
@@ -61,60 +128,4 @@ int32_t StationTableLength(int keyCount) {
   return StationSlotSize(keyCount) * (IsamMaxStations + 1);
 }
 
-bool WriteFreshStationTable(FileBlock fb) {
-  uint16_t slot = fb->net->slotSize;
-  std::vector<uint8_t> all(slot, 0);
-  for (int i = 0; i <= fb->keyCount + 1; ++i) all[i / 8] |= static_cast<uint8_t>(1 << (i % 8));
-  std::vector<uint8_t> table(2 + static_cast<size_t>(fb->net->tableLength), 0);
-  PutWord(table.data(), kStationTableMarker);
-  for (uint16_t s = 1; s <= IsamMaxStations; ++s) {
-    if (s == IsamStationNumber) continue;  // our own slot stays clear
-    for (uint16_t i = 0; i < slot; ++i) table[2 + static_cast<size_t>(s) * slot + i] = all[i];
-  }
-  return FileWriteAt(fb->dia, kDiaMarkerOffset, table.data(), static_cast<uint32_t>(table.size()));
-}
-
-bool TakeTemporaryReadLock(FileBlock fb) {
-  fb->net->temporaryLock = true;
-  return true;
-}
-
-void ReleaseTemporaryReadLock(FileBlock fb) {
-  fb->net->temporaryLock = false;
-}
-
-bool WriteBack(FileBlock fb) {
-  if (!fb->modified) return true;
-  if (!FlushFileBlock(fb, false) || !WriteBackDataHeader(fb)) return false;
-  return WriteFreshStationTable(fb);
-}
-
-bool UnlockAtClose(FileBlock fb) {
-  IsamNetState* net = fb->net;
-  if (net == nullptr || net->noLocking || !net->locked) return true;
-  if (!fb->readOnly && !WriteBack(fb)) return false;
-  bool ok = UnlockRegion(fb->dia, kDiaTableOffset, net->tableLength) &&
-            UnlockRegion(fb->dia, kDiaLockByte, 1);
-  if (!ok) {
-    Fail(kErrUnlockFailed);
-    return false;
-  }
-  net->locked = false;
-  if (IsamNetType != 0) fb->modified = false;
-  return true;
-}
-
 }  // namespace isam
-
-void BTLockFileBlock(FileBlock fb) {
-  isam::Operation op(fb, isam::kCheckHandle);
-  if (!op.ok()) return;
-  isam::IsamNetState* net = fb->net;
-  if (net == nullptr || net->noLocking || net->locked) return;
-  if (!isam::LockFileBlockRegions(fb)) {
-    isam::Fail(isam::kErrLockBusy);
-    return;
-  }
-  net->locked = true;
-  for (int k = 0; k <= fb->keyCount; ++k) fb->desc[k].headerWritten = false;
-}

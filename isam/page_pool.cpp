@@ -262,6 +262,8 @@ void MarkDirty(uint8_t* buffer) {
 bool FreePage(uint8_t* buffer) {
   PageNode* node = NodeOf(buffer);
   if (node == nullptr || node->owner == nullptr) return true;
+  // The free-chain link overwrites the page's first bytes on disk.
+  if (!CommitJournalFirst(node)) return false;
   if (!ReleaseNumber(node->owner, node->key, node->page)) return false;
   Detach(node);
   node->page = 0;

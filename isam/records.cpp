@@ -3,6 +3,7 @@
 #include "isam/allocation.h"
 #include "isam/data_file.h"
 #include "isam/error_numbers.h"
+#include "isam/index_page.h"
 #include "isam/journal.h"
 #include "isam/operation.h"
 #include "isam/status.h"
@@ -13,6 +14,8 @@ namespace {
 int64_t RecordPosition(FileBlock fb, int32_t n) {
   return NumberPosition(fb, 0, n);
 }
+constexpr int32_t kLiveRecordStatus = 0;  // the first four bytes of a live record
+
 uint32_t RecordLength(FileBlock fb) {
   return static_cast<uint32_t>(fb->desc[0].length);
 }
@@ -28,12 +31,28 @@ bool WriteThrough(FileBlock fb) {
   return SharedOnNetwork(fb) || CommitData(fb);
 }
 
-bool JournalDataHeader(FileBlock fb, const uint8_t image[kDataHeaderSize], int32_t link) {
-  uint8_t record[26] = {};
+bool AppendDataHeader(FileBlock fb, const uint8_t image[kDataHeaderSize], int32_t link) {
+  uint8_t record[kHeaderImageSize] = {};
   for (uint32_t i = 0; i < kDataHeaderSize; ++i) record[i] = image[i];
-  if (!JournalHeader(fb, 0, record, link)) return false;
-  bool reopened = false;
-  return SharedOnNetwork(fb) || FileCommit(fb->dia, false, reopened);
+  return JournalHeader(fb, 0, record, link);
+}
+
+bool JournalDataHeader(FileBlock fb, const uint8_t image[kDataHeaderSize], int32_t link) {
+  return AppendDataHeader(fb, image, link) && CommitJournal(fb);
+}
+
+// An erase overwrites the first four bytes of a live record, which hold
+// 0, with the free-chain link. Its journal is a repair pair: a header
+// record naming the record as first free with the link 0 puts that 0 back
+// at a rollback, and the header image from before the erase restores the
+// header itself.
+bool JournalErase(FileBlock fb, const uint8_t image[kDataHeaderSize], int32_t n) {
+  const IsamFileDesc& d = fb->desc[0];
+  if (n < 1 || n > d.allocated) return JournalDataHeader(fb, image, kNoLinkRepair);
+  uint8_t before[kHeaderImageSize] = {}, naming[kHeaderImageSize] = {};
+  for (uint32_t i = 0; i < kDataHeaderSize; ++i) before[i] = naming[i] = image[i];
+  PutInt32(naming + kHeaderFirstFree, n);
+  return JournalRepairPair(fb, 0, naming, kLiveRecordStatus, before) && CommitJournal(fb);
 }
 
 void InsertRecord(FileBlock fb, int32_t& recordNumber, const void* buffer) {
@@ -56,7 +75,7 @@ void InsertRecord(FileBlock fb, int32_t& recordNumber, const void* buffer) {
 void EraseRecord(FileBlock fb, int32_t recordNumber) {
   uint8_t image[kDataHeaderSize];
   EncodeDataHeader(fb, kNotInUse, image);
-  if (fb->journaled && !JournalDataHeader(fb, image, kNoLinkRepair)) return;
+  if (fb->journaled && !JournalErase(fb, image, recordNumber)) return;
   if (!ReleaseNumber(fb, 0, recordNumber)) return;
   if (fb->journaled) WriteThrough(fb);
 }

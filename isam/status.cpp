@@ -10,7 +10,8 @@ bool IsamUseCommit = true;
 
 namespace {
 bool gHandlerInstalled = false;
-}
+bool gNetworkHandlerInstalled = false;
+}  // namespace
 
 void ResetStatus() {
   IsamSucceeded = true;
@@ -34,6 +35,16 @@ void RestoreCriticalHandler() {
 }
 bool CriticalHandlerInstalled() {
   return gHandlerInstalled;
+}
+
+void InstallNetworkCriticalHandler() {
+  gNetworkHandlerInstalled = true;
+}
+void RestoreNetworkCriticalHandler() {
+  gNetworkHandlerInstalled = false;
+}
+bool NetworkCriticalHandlerInstalled() {
+  return gNetworkHandlerInstalled;
 }
 
 }  // namespace isam

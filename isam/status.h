@@ -19,6 +19,8 @@ enum DosCall : uint16_t {
   kCallGetAttributes = 0x4300,
   kCallDuplicate = 0x4500,
   kCallRename = 0x5600,
+  kCallLockRegion = 0x5C00,
+  kCallUnlockRegion = 0x5C01,
   kCallCommit = 0x6800,
 };
 
@@ -41,5 +43,12 @@ extern bool IsamUseCommit;
 void InstallCriticalHandler();
 void RestoreCriticalHandler();
 bool CriticalHandlerInstalled();
+// The network critical-error handler of the file-sharing network types,
+// in front of the engine's: a drive that is not ready or a temporary
+// condition (a locked region) sets the network critical flag, so that
+// the call fails with 10140.
+void InstallNetworkCriticalHandler();
+void RestoreNetworkCriticalHandler();
+bool NetworkCriticalHandlerInstalled();
 
 }  // namespace isam

@@ -9,6 +9,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/fault_injection.h"
+
 namespace platform {
 namespace {
 
@@ -114,6 +116,7 @@ std::string HostPath(const std::string& name) {
 }
 
 uint16_t DosCreate(const std::string& name, DosHandle& handle) {
+  if (uint16_t fault = FaultCheck(FileOpKind::kChange)) return fault;
   std::string path = HostPath(name);
   int fd = open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, kNewFileMode);
   if (fd < 0) return OpenError(path);
@@ -122,6 +125,7 @@ uint16_t DosCreate(const std::string& name, DosHandle& handle) {
 }
 
 uint16_t DosCreateNew(const std::string& name, DosHandle& handle) {
+  if (uint16_t fault = FaultCheck(FileOpKind::kChange)) return fault;
   std::string path = HostPath(name);
   if (Exists(path)) return kDosFileExists;
   int fd = open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, kNewFileMode);
@@ -148,6 +152,7 @@ uint16_t DosClose(DosHandle handle) {
 }
 
 uint16_t DosDelete(const std::string& name) {
+  if (uint16_t fault = FaultCheck(FileOpKind::kChange)) return fault;
   std::string path = HostPath(name);
   struct stat st;
   if (lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return kDosAccessDenied;
@@ -155,6 +160,7 @@ uint16_t DosDelete(const std::string& name) {
 }
 
 uint16_t DosRename(const std::string& oldName, const std::string& newName) {
+  if (uint16_t fault = FaultCheck(FileOpKind::kChange)) return fault;
   std::string from = HostPath(oldName);
   std::string to = HostPath(newName);
   if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return kDosOk;
@@ -181,6 +187,8 @@ uint16_t DosFileSize(DosHandle handle, uint32_t& size) {
 
 uint16_t DosRead(DosHandle handle, void* buffer, uint32_t count, uint32_t& done) {
   done = 0;
+  if (uint16_t fault = FaultCheck(FileOpKind::kRead)) return fault;
+  done = 0;
   char* p = static_cast<char*>(buffer);
   while (done < count) {
     ssize_t n = read(handle, p + done, count - done);
@@ -195,6 +203,8 @@ uint16_t DosRead(DosHandle handle, void* buffer, uint32_t count, uint32_t& done)
 }
 
 uint16_t DosWrite(DosHandle handle, const void* buffer, uint32_t count, uint32_t& done) {
+  done = 0;
+  if (uint16_t fault = FaultCheck(FileOpKind::kChange)) return fault;
   done = 0;
   if (count == 0) {
     off_t here = lseek(handle, 0, SEEK_CUR);
@@ -216,6 +226,7 @@ uint16_t DosWrite(DosHandle handle, const void* buffer, uint32_t count, uint32_t
 }
 
 uint16_t DosCommit(DosHandle handle) {
+  if (uint16_t fault = FaultCheck(FileOpKind::kCommit)) return fault;
   return fsync(handle) == 0 ? kDosOk : LastError();
 }
 

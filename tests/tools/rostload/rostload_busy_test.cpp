@@ -84,8 +84,9 @@ TEST_F(RostloadBusy, AnswerNEndsTheRunWithExitCodeZero) {
   child.Send("x");  // not an answer
   child.Send("n");
   EXPECT_EQ(child.Wait(), 0);
+  // The answer is echoed as it was typed.
   EXPECT_EQ(child.Output(), Banner() + "\n" + kQuestion +
-                                "N\n\n\nBTLockFileBlock failed.\nIsamErrorNum = 10330\n\n");
+                                "n\n\n\nBTLockFileBlock failed.\nIsamErrorNum = 10330\n\n");
   slot.Release();
   EXPECT_EQ(FindByNameKey(dir.Path(), "DORNCARL"), 0);
 }
@@ -100,8 +101,9 @@ TEST_F(RostloadBusy, AnswerYTriesAgainUntilTheLockIsFree) {
   slot.Release();
   child.Send("Y");
   EXPECT_EQ(child.Wait(), 0);
-  const std::string asked = "\n" + kQuestion + "Y\n\n";
-  EXPECT_EQ(child.Output().substr(0, Banner().size() + 2 * asked.size()), Banner() + asked + asked);
+  const std::string askedLower = "\n" + kQuestion + "y\n\n", asked = "\n" + kQuestion + "Y\n\n";
+  EXPECT_EQ(child.Output().substr(0, Banner().size() + 2 * asked.size()),
+            Banner() + askedLower + asked);
   EXPECT_NE(FindByNameKey(dir.Path(), "DORNCARL"), 0);
   EXPECT_NE(FindByNameKey(dir.Path(), "BELLANNA"), 0);
 }

@@ -1,0 +1,23 @@
+// Byte-range locks on open files, the stand-in for DOS function 5Ch.
+//
+// Linux open-file-description locks (F_OFD_SETLK): exclusive, never
+// waiting, and owned by the handle that took them like DOS locks, so two
+// handles of one process exclude each other and closing one handle drops
+// only its own locks. A handle opened for reading only cannot hold a write
+// lock; its locks are shared read locks, which still exclude every
+// exclusive lock of another handle. Unlocking bytes that the handle does
+// not hold succeeds (DOS would report 33); the engine never does it.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/dos_file.h"
+
+namespace platform {
+
+// Locks `length` bytes from `offset`; 33 (lock violation) when another
+// handle holds any of them. A length of 0 locks nothing and succeeds.
+uint16_t DosLockRegion(DosHandle handle, uint32_t offset, uint32_t length);
+uint16_t DosUnlockRegion(DosHandle handle, uint32_t offset, uint32_t length);
+
+}  // namespace platform

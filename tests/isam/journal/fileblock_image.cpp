@@ -1,0 +1,207 @@
+#include "tests/isam/journal/fileblock_image.h"
+
+#include <fstream>
+#include <set>
+
+namespace {
+
+constexpr size_t kDataHeader = 21;
+constexpr size_t kKeyHeader = 26;
+constexpr uint16_t kMaxItems = 62;
+constexpr uint16_t kMinItems = 31;
+
+std::vector<uint8_t> ReadAll(const std::string& name) {
+  std::ifstream in(name, std::ios::binary);
+  return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+}
+
+int32_t I32(const std::vector<uint8_t>& b, size_t at) {
+  if (at + 4 > b.size()) return INT32_MIN;
+  return static_cast<int32_t>(uint32_t{b[at]} | uint32_t{b[at + 1]} << 8 |
+                              uint32_t{b[at + 2]} << 16 | uint32_t{b[at + 3]} << 24);
+}
+
+uint16_t Word(const std::vector<uint8_t>& b, size_t at) {
+  return at + 2 > b.size() ? 0xFFFF : static_cast<uint16_t>(b[at] | b[at + 1] << 8);
+}
+
+// Follows a free chain of `count` entries; problems when it differs.
+std::vector<int32_t> Chain(int32_t first, int32_t count, int32_t allocated,
+                           int32_t (*link)(const void*, int32_t), const void* ctx,
+                           const std::string& what, std::vector<std::string>& problems) {
+  std::vector<int32_t> chain;
+  std::set<int32_t> seen;
+  for (int32_t n = first; n != -1; n = link(ctx, n)) {
+    if (n < 1 || n > allocated || !seen.insert(n).second) {
+      problems.push_back(what + ": free chain leaves the file or loops at " + std::to_string(n));
+      break;
+    }
+    chain.push_back(n);
+  }
+  if (static_cast<int32_t>(chain.size()) != count)
+    problems.push_back(what + ": free count " + std::to_string(count) + ", chain " +
+                       std::to_string(chain.size()));
+  return chain;
+}
+
+struct DataCtx {
+  const std::vector<uint8_t>* bytes;
+  int32_t length;
+};
+int32_t DataLink(const void* ctx, int32_t n) {
+  auto* c = static_cast<const DataCtx*>(ctx);
+  return I32(*c->bytes, static_cast<size_t>(n) * c->length);
+}
+
+struct KeyCtx {
+  const std::vector<uint8_t>* bytes;
+  int64_t rowSize, slot;
+  int32_t pageSize;
+  uint8_t keyLength;
+  bool duplicates;
+};
+int32_t KeyLink(const void* ctx, int32_t n) {
+  auto* c = static_cast<const KeyCtx*>(ctx);
+  return I32(*c->bytes, static_cast<size_t>(n * c->rowSize + c->slot));
+}
+
+struct Item {
+  int32_t record, child;
+  std::string key;
+};
+
+int Compare(const Item& a, const Item& b, bool duplicates) {
+  if (a.key != b.key) {
+    size_t n = std::min(a.key.size(), b.key.size());
+    for (size_t i = 0; i < n; ++i) {
+      auto x = static_cast<uint8_t>(a.key[i]), y = static_cast<uint8_t>(b.key[i]);
+      if (x != y) return x < y ? -1 : 1;
+    }
+    return a.key.size() < b.key.size() ? -1 : 1;
+  }
+  if (!duplicates || a.record == b.record) return 0;
+  return a.record < b.record ? -1 : 1;
+}
+
+// Walks the tree below `page` in key order, collecting pages and entries.
+struct TreeWalk {
+  const KeyCtx& c;
+  KeyImage& image;
+  std::vector<std::string>& problems;
+  int32_t allocated;
+  int leafDepth = -1;
+  const Item* last = nullptr;
+  Item lastItem;
+
+  void Entry(const Item& item) {
+    if (last != nullptr && Compare(lastItem, item, c.duplicates) >= 0)
+      problems.push_back("key entries out of order at " + item.key);
+    lastItem = item;
+    last = &lastItem;
+    image.entries.emplace_back(item.key, item.record);
+  }
+
+  void Walk(int32_t page, int depth, bool root) {
+    if (page < 1 || page > allocated || depth > 8 || image.pages.count(page)) {
+      problems.push_back("tree page out of the file or seen twice: " + std::to_string(page));
+      return;
+    }
+    size_t at = static_cast<size_t>(page * c.rowSize + c.slot);
+    uint16_t n = Word(*c.bytes, at);
+    size_t itemSize = c.keyLength + 9u;
+    if (n > kMaxItems || at + 6 + n * itemSize > c.bytes->size()) {
+      problems.push_back("page " + std::to_string(page) + " damaged");
+      return;
+    }
+    if (n < (root ? 1 : kMinItems)) problems.push_back("page underfull: " + std::to_string(page));
+    image.pages[page].assign(c.bytes->begin() + static_cast<long>(at),
+                             c.bytes->begin() + static_cast<long>(at + 6 + n * itemSize));
+    int32_t leftmost = I32(*c.bytes, at + 2);
+    std::vector<Item> items;
+    for (uint16_t i = 0; i < n; ++i) {
+      size_t it = at + 6 + i * itemSize;
+      uint8_t len = (*c.bytes)[it + 8];
+      if (len > c.keyLength) problems.push_back("key too long in page " + std::to_string(page));
+      items.push_back(Item{I32(*c.bytes, it), I32(*c.bytes, it + 4),
+                           std::string(c.bytes->begin() + static_cast<long>(it + 9),
+                                       c.bytes->begin() + static_cast<long>(it + 9 + len))});
+    }
+    bool leaf = leftmost == 0;
+    if (leaf && leafDepth < 0) leafDepth = depth;
+    if (leaf && leafDepth != depth) problems.push_back("leaves at different depths");
+    if (!leaf) Walk(leftmost, depth + 1, false);
+    for (const Item& item : items) {
+      if ((item.child == 0) != leaf) problems.push_back("mixed leaf " + std::to_string(page));
+      Entry(item);
+      if (!leaf && item.child != 0) Walk(item.child, depth + 1, false);
+    }
+  }
+};
+
+KeyImage ReadKey(const std::vector<uint8_t>& ix, int64_t rowSize, int64_t slot,
+                 const std::string& what, std::vector<std::string>& problems) {
+  KeyImage image;
+  image.header.assign(ix.begin() + slot, ix.begin() + slot + kKeyHeader);
+  int32_t pageSize = I32(ix, slot + 12);
+  KeyCtx c{&ix,
+           rowSize,
+           slot,
+           pageSize,
+           static_cast<uint8_t>((pageSize - 564) / 62),
+           ix[slot + 20] != 0};
+  int32_t allocated = I32(ix, slot + 8), root = I32(ix, slot + 16);
+  image.freeChain = Chain(I32(ix, slot), I32(ix, slot + 4), allocated, KeyLink, &c, what, problems);
+  TreeWalk walk{c, image, problems, allocated, -1, nullptr, Item{}};
+  if (root != 0) walk.Walk(root, 1, true);
+  for (int32_t p : image.freeChain)
+    if (image.pages.count(p)) problems.push_back(what + ": page free and in the tree");
+  if (image.pages.size() + image.freeChain.size() != static_cast<size_t>(allocated))
+    problems.push_back(what + ": pages neither in the tree nor free");
+  if (static_cast<int32_t>(image.entries.size()) != I32(ix, slot + 22))
+    problems.push_back(what + ": entry count differs from the tree");
+  return image;
+}
+
+}  // namespace
+
+FileBlockImage ReadFileBlockImage(const std::string& base, std::vector<std::string>& problems) {
+  FileBlockImage image;
+  std::vector<uint8_t> dat = ReadAll(base + ".DAT");
+  if (dat.size() < kDataHeader) {
+    problems.push_back("no data header");
+    return image;
+  }
+  image.dataHeader.assign(dat.begin(), dat.begin() + kDataHeader);
+  int32_t length = I32(dat, 12), allocated = I32(dat, 8);
+  int keyCount = dat[16];
+  if (dat[20] != 0) problems.push_back("in-use marker set");
+  DataCtx dc{&dat, length};
+  image.freeRecords = Chain(I32(dat, 0), I32(dat, 4), allocated, DataLink, &dc, "data", problems);
+  std::set<int32_t> free(image.freeRecords.begin(), image.freeRecords.end());
+  for (int32_t n = 1; n <= allocated; ++n) {
+    if (free.count(n)) continue;
+    size_t at = static_cast<size_t>(n) * length;
+    if (at + length > dat.size()) {
+      problems.push_back("record past the end: " + std::to_string(n));
+      continue;
+    }
+    image.records[n].assign(dat.begin() + static_cast<long>(at),
+                            dat.begin() + static_cast<long>(at + length));
+    if (I32(dat, at) != 0) problems.push_back("live record without status 0: " + std::to_string(n));
+  }
+  if (keyCount == 0) return image;
+  std::vector<uint8_t> ix = ReadAll(base + ".IX");
+  int64_t rowSize = 0;
+  std::vector<int64_t> slots;
+  for (int k = 0; k < keyCount; ++k) {
+    slots.push_back(rowSize);
+    if (static_cast<size_t>(rowSize + kKeyHeader) > ix.size()) {
+      problems.push_back("index file too short");
+      return image;
+    }
+    rowSize += I32(ix, static_cast<size_t>(rowSize) + 12);
+  }
+  for (int k = 0; k < keyCount; ++k)
+    image.keys.push_back(ReadKey(ix, rowSize, slots[k], "key " + std::to_string(k + 1), problems));
+  return image;
+}

@@ -1,0 +1,300 @@
+// A rebuild that is cut off at any point and then run again ends with a
+// fileblock holding every live record of the original exactly once, in
+// its old order, with every index complete.
+#include <chrono>
+
+#include "tests/isam/rebuild/child_process.h"
+#include "tests/isam/rebuild/rebuild_fixture.h"
+
+#if __has_include("platform/fault_injection.h")
+#include "platform/fault_injection.h"
+#define HALB_FAULT_SEAM 1
+#endif
+
+namespace {
+
+using Microseconds = std::chrono::microseconds;
+constexpr int kCutOff = 7;  // exit code of a child ended at a progress call
+
+struct Original {
+  int32_t recLen;
+  Bytes file;
+  std::vector<Bytes> live;
+  size_t progressCalls;  // of an uninterrupted rebuild
+};
+
+// Every eighth block is erased; key 3 repeats, so it allows duplicates.
+Original MakeOriginal(int blocks, int32_t recLen = kRecLen) {
+  Original o{recLen, {}, {}, 0};
+  std::vector<Bytes> all;
+  for (int i = 1; i <= blocks; ++i) {
+    std::string n = std::to_string(100000 + i).substr(1);
+    bool erased = i % 8 == 3;
+    all.push_back(MakeRecord(
+        {"CALLER " + n, "K" + n, "G" + std::to_string(i % 5), "rec " + n, erased ? i - 1 : 0},
+        recLen));
+    if (!erased) o.live.push_back(all.back());
+  }
+  o.file = OldDataFile(all, recLen);
+  o.progressCalls = all.size() + 3 * o.live.size();
+  return o;
+}
+
+size_t exitAtCall = 0;
+size_t callsSoFar = 0;
+void ExitAtCall(int16_t, int32_t, int32_t, const void*, uint16_t) {
+  if (++callsSoFar == exitAtCall) EndChildNow(kCutOff);
+}
+
+// Where the progress procedure is first called: the copy of the data file
+// to a save file elsewhere is over by then.
+Microseconds firstCallAfter{0};
+std::chrono::steady_clock::time_point rebuildStart;
+void NoteFirstCall(int16_t, int32_t readOrRecord, int32_t, const void*, uint16_t) {
+  if (readOrRecord == 1 && firstCallAfter.count() == 0)
+    firstCallAfter =
+        std::chrono::duration_cast<Microseconds>(std::chrono::steady_clock::now() - rebuildStart);
+}
+
+// What follows a cut-off rebuild: the rebuild run again at once, or first
+// an importer's open, which must refuse (10010, the fileblock must be
+// rebuilt) unless the fileblock is complete.
+enum class After { kRunAgain, kOpenFirst };
+
+// One fileblock and the names of its files, in the scratch folder.
+struct Target {
+  std::string name = "MAIN";
+  std::string index = "MAIN.IX";
+  std::string saved = "MAIN.SAV";
+  std::string fileblock = "MAIN";  // the name an importer opens
+
+  void Start(const Original& o) const {
+    for (const std::string& file : {std::string("MAIN.DAT"), index, saved, std::string("MAIN.MSG")})
+      std::filesystem::remove(file);
+    WriteFile("MAIN.DAT", o.file);
+  }
+  void Rebuild(const Original& o) const {
+    BTRegenerateDefault(name, o.recLen, 3, TestKeyDefs(), TestKeyBuilder);
+  }
+  // A child rebuild that ends itself at its `call`-th progress call.
+  ChildEnd CutOffAt(const Original& o, size_t call) const {
+    return RunInChild([&] {
+      exitAtCall = call;
+      callsSoFar = 0;
+      IsamProgressProc = ExitAtCall;
+      Rebuild(o);
+    });
+  }
+#ifdef HALB_FAULT_SEAM
+  // A child rebuild with the fault seam armed with `plan`.
+  ChildEnd RunArmed(const Original& o, const std::string& plan) const {
+    return RunInChild([&] {
+      platform::ArmFault(plan);
+      Rebuild(o);
+    });
+  }
+  // Ends a child rebuild at its N-th file operation for every N until the
+  // rebuild needs fewer; each time the rebuild run again must finish
+  // complete.
+  void EndAtEveryFileOperation(const Original& o, After after = After::kRunAgain) const {
+    for (uint64_t n = 1;; ++n) {
+      SCOPED_TRACE("ended at file operation " + std::to_string(n));
+      Start(o);
+      ChildEnd end = RunArmed(o, std::to_string(n) + ":exit");
+      ASSERT_TRUE(end.exited);
+      if (after == After::kOpenFirst) {
+        ASSERT_TRUE(OpensOnlyWhenComplete(o));
+      }
+      ASSERT_TRUE(FinishesComplete(o));
+      if (end.code == 0) break;  // the rebuild needed fewer operations
+      ASSERT_EQ(end.code, platform::kFaultExitCode);
+      ASSERT_LT(n, 100000u);
+    }
+  }
+#endif
+  ::testing::AssertionResult OpensOnlyWhenComplete(const Original& o) const {
+    FileBlock fb = nullptr;
+    BTOpenFileBlock(fb, fileblock, false, false, false, false);
+    if (!IsamSucceeded) return ::testing::AssertionSuccess();
+    int32_t live = BTLiveRecordCount(fb);
+    BTCloseFileBlock(fb);
+    if (Exists(saved))
+      return ::testing::AssertionFailure()
+             << "opens with " << live << " records while the saved file is still there";
+    if (ReadFile("MAIN.DAT") != NewDataFile(o.live, o.recLen))
+      return ::testing::AssertionFailure()
+             << "opens with " << live << " records of " << o.live.size();
+    ::testing::AssertionResult indexes = IndexesMatch(index, o.live);
+    if (!indexes) return ::testing::AssertionFailure() << "opens with " << indexes.message();
+    return ::testing::AssertionSuccess();
+  }
+  ::testing::AssertionResult FinishesComplete(const Original& o) const {
+    IsamProgressProc = nullptr;
+    Rebuild(o);
+    if (!IsamSucceeded)
+      return ::testing::AssertionFailure() << "rebuild failed with " << IsamErrorNum;
+    if (ReadFile("MAIN.DAT") != NewDataFile(o.live, o.recLen))
+      return ::testing::AssertionFailure() << "data file is not the live records once each";
+    if (Exists(saved) || Exists("MAIN.MSG"))
+      return ::testing::AssertionFailure() << "saved file or report left";
+    return IndexesMatch(index, o.live);
+  }
+  // Kills a child rebuild at delays spread over [0, span]; the rebuild run
+  // again afterwards must finish complete every time. Returns the kills.
+  int KillAtSpreadDelays(const Original& o, Microseconds span, int steps,
+                         After after = After::kRunAgain) const {
+    int killed = 0;
+    for (int step = 0; step <= steps; ++step) {
+      Microseconds delay = span * step / steps;
+      SCOPED_TRACE("killed after " + std::to_string(delay.count()) + " us");
+      Start(o);
+      ChildEnd end = RunInChild([&] { Rebuild(o); }, delay);
+      killed += end.killed ? 1 : 0;
+      if (after == After::kOpenFirst) {
+        EXPECT_TRUE(OpensOnlyWhenComplete(o));
+      }
+      EXPECT_TRUE(FinishesComplete(o));
+      if (::testing::Test::HasFailure()) break;
+    }
+    return killed;
+  }
+  // The time a whole rebuild takes, and when its first progress call comes.
+  Microseconds TimeOneRebuild(const Original& o) const {
+    Start(o);
+    firstCallAfter = Microseconds{0};
+    IsamProgressProc = NoteFirstCall;
+    rebuildStart = std::chrono::steady_clock::now();
+    Rebuild(o);
+    IsamProgressProc = nullptr;
+    EXPECT_TRUE(IsamSucceeded) << IsamErrorNum;
+    return std::chrono::duration_cast<Microseconds>(std::chrono::steady_clock::now() -
+                                                    rebuildStart);
+  }
+};
+
+using RebuildInterruptTest = RebuildTest;
+
+// Every progress call: between any two record writes of the copy phase and
+// any two key insertions of the key phase.
+TEST_F(RebuildInterruptTest, CutOffAtEveryProgressCallThenRunAgain) {
+  Original o = MakeOriginal(80);
+  Target t;
+  for (size_t call = 1; call <= o.progressCalls + 1; ++call) {
+    SCOPED_TRACE("cut off at progress call " + std::to_string(call));
+    t.Start(o);
+    ChildEnd end = t.CutOffAt(o, call);
+    ASSERT_TRUE(end.exited);
+    ASSERT_EQ(end.code, call <= o.progressCalls ? kCutOff : 0);
+    ASSERT_TRUE(t.FinishesComplete(o));
+  }
+}
+
+// The second attempt is cut off too, and works from what the first left.
+TEST_F(RebuildInterruptTest, CutOffTwiceThenRunAgain) {
+  Original o = MakeOriginal(80);
+  Target t;
+  for (size_t first = 1; first <= o.progressCalls; first += 9) {
+    for (size_t second : {size_t{1}, first, o.progressCalls - 1}) {
+      SCOPED_TRACE("cut off at calls " + std::to_string(first) + " and " + std::to_string(second));
+      t.Start(o);
+      ASSERT_EQ(t.CutOffAt(o, first).code, kCutOff);
+      ASSERT_TRUE(t.CutOffAt(o, second).exited);
+      ASSERT_TRUE(t.FinishesComplete(o));
+    }
+  }
+}
+
+// Kills that land anywhere, between progress calls as well: the child is
+// killed at delays spread over the time a whole rebuild takes.
+TEST_F(RebuildInterruptTest, KilledAtSpreadDelaysThenRunAgain) {
+  Original o = MakeOriginal(3000);
+  Target t;
+  Microseconds whole = t.TimeOneRebuild(o);
+  EXPECT_GT(t.KillAtSpreadDelays(o, whole, 40), 0);
+}
+
+// The platform's fault seam ends the child at its N-th file operation
+// (read, write, create, delete, rename, commit), for every N until the
+// rebuild needs fewer.
+TEST_F(RebuildInterruptTest, EndedAtEveryFileOperationThenRunAgain) {
+#ifndef HALB_FAULT_SEAM
+  GTEST_SKIP() << "the platform has no fault-injection seam";
+#else
+  Target().EndAtEveryFileOperation(MakeOriginal(80));
+#endif
+}
+
+// The N-th file operation fails instead: the rebuild either fails with an
+// error or, where the step ignores that failure, succeeds complete; no
+// file stays open, and the next rebuild finishes complete.
+TEST_F(RebuildInterruptTest, FailedFileOperationAtEveryNThenRunAgain) {
+#ifndef HALB_FAULT_SEAM
+  GTEST_SKIP() << "the platform has no fault-injection seam";
+#else
+  constexpr uint16_t kWriteFault = 29;
+  Original o = MakeOriginal(80);
+  Target t;
+  size_t openBefore = OpenFileCount();
+  for (uint64_t n = 1;; ++n) {
+    SCOPED_TRACE("file operation " + std::to_string(n) + " fails");
+    t.Start(o);
+    ASSERT_TRUE(platform::ArmFault(std::to_string(n) + ":" + std::to_string(kWriteFault)));
+    t.Rebuild(o);
+    bool fired = platform::FaultCount() >= n;
+    bool succeeded = IsamSucceeded;
+    int16_t error = IsamErrorNum;
+    platform::ArmFault("");
+    ASSERT_EQ(OpenFileCount(), openBefore);
+    if (!succeeded) {
+      ASSERT_NE(error, 0);
+    } else {
+      ASSERT_EQ(ReadFile("MAIN.DAT"), NewDataFile(o.live)) << "success reported, data incomplete";
+      ASSERT_TRUE(IndexesMatch(t.index, o.live)) << "success reported";
+    }
+    ASSERT_TRUE(t.FinishesComplete(o));
+    if (!fired) break;
+    ASSERT_LT(n, 100000u);
+  }
+#endif
+}
+
+// An importer opens the fileblock before it would rebuild it: a cut-off
+// rebuild must leave a fileblock that either refuses to open or is whole.
+// Otherwise the importer stores into a partial fileblock, and its next
+// rebuild takes the saved file and drops what was stored.
+TEST_F(RebuildInterruptTest, KilledAtSpreadDelaysOpensOnlyWhenComplete) {
+  Original o = MakeOriginal(3000);
+  Target t;
+  Microseconds whole = t.TimeOneRebuild(o);
+  EXPECT_GT(t.KillAtSpreadDelays(o, whole, 60, After::kOpenFirst), 0);
+}
+
+TEST_F(RebuildInterruptTest, EndedAtEveryFileOperationOpensOnlyWhenComplete) {
+#ifndef HALB_FAULT_SEAM
+  GTEST_SKIP() << "the platform has no fault-injection seam";
+#else
+  Target().EndAtEveryFileOperation(MakeOriginal(80), After::kOpenFirst);
+#endif
+}
+
+// With the save file on another device the data file is copied; kills
+// spread over the copy (up to the first progress call and a little
+// beyond) must not lose records either.
+using CopyInterruptTest = SaveElsewhereTest;
+
+TEST_F(CopyInterruptTest, KilledDuringTheCopyThenRunAgain) {
+  Original o = MakeOriginal(3000, 2000);
+  Target t{name_, "KEYS.IX", saved_, "MAIN;KEYS"};
+  t.TimeOneRebuild(o);
+  EXPECT_GT(t.KillAtSpreadDelays(o, firstCallAfter * 3 / 2, 30), 0);
+}
+
+TEST_F(CopyInterruptTest, EndedAtEveryFileOperationThenRunAgain) {
+#ifndef HALB_FAULT_SEAM
+  GTEST_SKIP() << "the platform has no fault-injection seam";
+#else
+  Target{name_, "KEYS.IX", saved_, "MAIN;KEYS"}.EndAtEveryFileOperation(MakeOriginal(80));
+#endif
+}
+
+}  // namespace
