@@ -85,8 +85,9 @@ TEST_F(PostloadBusy, AnswerNEndsTheRunWithExitCodeZero) {
   child.Send("x");  // not an answer
   child.Send("n");
   EXPECT_EQ(child.Wait(), 0);
+  // The answer is shown as it was typed.
   EXPECT_EQ(child.Output(), Banner() + "\n" + kQuestion +
-                                "N\n\n\nBTLockFileBlock failed.\nIsamErrorNum = 10330\n\n");
+                                "n\n\n\nBTLockFileBlock failed.\nIsamErrorNum = 10330\n\n");
   slot.Release();
   EXPECT_EQ(FindByKey(dir.Path(), 1, "         2"), 0);
 }
@@ -101,8 +102,9 @@ TEST_F(PostloadBusy, AnswerYTriesAgainUntilTheLockIsFree) {
   slot.Release();
   child.Send("Y");
   EXPECT_EQ(child.Wait(), 0);
-  const std::string asked = "\n" + kQuestion + "Y\n\n";
-  EXPECT_EQ(child.Output().substr(0, Banner().size() + 2 * asked.size()), Banner() + asked + asked);
+  const std::string askedLower = "\n" + kQuestion + "y\n\n", asked = "\n" + kQuestion + "Y\n\n";
+  EXPECT_EQ(child.Output().substr(0, Banner().size() + askedLower.size() + asked.size()),
+            Banner() + askedLower + asked);
   EXPECT_NE(FindByKey(dir.Path(), 1, "         1"), 0);
   EXPECT_NE(FindByKey(dir.Path(), 1, "         2"), 0);
 }
