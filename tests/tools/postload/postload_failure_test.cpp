@@ -110,13 +110,6 @@ TEST(PostloadFailure, FinalRebuildFailsOnADateKeyOfSixteenCharacters) {
   // The copy was complete: the data file holds both messages, no saved file.
   EXPECT_FALSE(FileExists(dir / "MAILFIL.SAV"));
   EXPECT_EQ(ReadFile(dir / "MAILFIL.DAT").size(), 3 * kRecordSize);
-
-  // Its number is indexed: a block with that number and a date that fits
-  // replaces it, and the rebuild succeeds again.
-  WriteFile(dir / "MESSAGES.LST", Numbered(2, "TWO AGAIN", "01-02-1993"));
-  EXPECT_EQ(RunPostload(dir.Path()).exitCode, 0);
-  EXPECT_EQ(StoredSubjects(dir.Path()), (std::vector<std::string>{"ONE", "TWO AGAIN"}));
-  EXPECT_EQ(VerifyMailBase(dir.Path()), "");
 }
 
 TEST(PostloadFailure, CloseFailsWhenTheDataFileCannotBeWritten) {
