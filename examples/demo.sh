@@ -52,3 +52,6 @@ load_callers() {
 }
 load_callers "$scratch"
 load_callers "$legacy"
+
+# POSTLOAD loads the sample messages into MAILFIL; without a controlling terminal (setsid) its screen text goes to postload.log.
+cp "$here"/messages/MESSAGES.LST "$scratch"/ && (cd "$scratch" && setsid -w "$bin/postload" </dev/null >postload.log) && echo "== POSTLOAD: MESSAGES.LST -> MAILFIL (in $scratch): exit code 0, $(($(stat -c %s "$scratch/MAILFIL.DAT") / 2170 - 1)) messages in MAILFIL.DAT"

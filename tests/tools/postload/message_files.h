@@ -1,0 +1,109 @@
+// The files of a POSTLOAD run: scratch folders, message lists, the record
+// bytes a message should have, and the message database read back with the
+// engine's own operations.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace postload_test {
+
+// A fresh folder under the system's temporary folder, removed at the end
+// of its scope.
+class TempFolder {
+ public:
+  TempFolder();
+  ~TempFolder();
+  TempFolder(const TempFolder&) = delete;
+  TempFolder& operator=(const TempFolder&) = delete;
+  const std::string& Path() const { return path_; }
+  std::string operator/(const std::string& name) const { return path_ + "/" + name; }
+
+ private:
+  std::string path_;
+};
+
+std::string ReadFile(const std::string& path);
+void WriteFile(const std::string& path, const std::string& bytes);
+bool FileExists(const std::string& path);
+// The names in `folder`, sorted.
+std::vector<std::string> FolderEntries(const std::string& folder);
+
+// One message block of MESSAGES.LST: the heading, a "   TAG [value]" line
+// per tag, the body between BEGIN-TEXT and END-TEXT when there is one (each
+// body line after its six-blank margin), END-MESSAGE; CR LF line ends.
+using Tags = std::vector<std::pair<std::string, std::string>>;
+struct Message {
+  Tags tags = {};
+  std::vector<std::string> body = {};
+  std::string heading = "BEGIN-MESSAGE";
+};
+std::string Block(const Message& message);
+// A block with MSGNBR `number` (none when 0), a subject and DATESTR `date`
+// (none when empty).
+std::string Numbered(int32_t number, const std::string& subject, const std::string& date = "");
+
+// Offsets of the message record's fields.
+namespace field {
+constexpr size_t kMsgNbr = 4, kToName = 8, kFromName = 34, kSubject = 60, kThread = 86;
+constexpr size_t kChild = 90, kConferLvl = 94, kPrivate = 96, kDeleted = 97, kReceived = 98;
+constexpr size_t kDateYear = 119, kDateMonth = 121, kDateDay = 123, kDateHour = 125;
+constexpr size_t kDateMin = 127, kDateSec = 129, kStoredYear = 131, kTextLineCount = 143;
+constexpr size_t kTextLines = 145, kTextLineSize = 81;
+}  // namespace field
+constexpr size_t kRecordSize = 2170;
+constexpr size_t kStampSize = 12;
+
+// The bytes of a message record, starting from a cleared record (all 0).
+class ExpectedMessage {
+ public:
+  ExpectedMessage();
+  // The value's length byte and characters.
+  ExpectedMessage& Text(size_t offset, const std::string& value);
+  ExpectedMessage& Byte(size_t offset, uint8_t value);
+  ExpectedMessage& Int16(size_t offset, int16_t value);
+  ExpectedMessage& Int32(size_t offset, int32_t value);
+  // The text lines, one after the other, and their count.
+  ExpectedMessage& Lines(const std::vector<std::string>& lines);
+  // Year, month, day, hour, minute, second.
+  ExpectedMessage& Date(const std::vector<uint16_t>& date);
+  const std::string& Bytes() const { return bytes_; }
+
+ private:
+  std::string bytes_;
+};
+
+// `record` with its stored date and time set to zeros.
+std::string WithoutStamp(std::string record);
+// The stored date and time of `record` as YYYYMMDDhhmmss.
+std::string StampOf(const std::string& record);
+// The local date and time now, as YYYYMMDDhhmmss.
+std::string NowStamp();
+
+// The subject of a record, without its length byte.
+std::string SubjectOf(const std::string& record);
+int32_t NumberOf(const std::string& record);
+bool IsLive(const std::string& record);
+
+// The message database of `folder` as the engine reads it, opened read-only.
+struct MailBase {
+  bool opened = false;
+  int16_t openError = 0;
+  int32_t live = 0;                  // BTLiveRecordCount
+  std::vector<std::string> records;  // records 1 to the last in the data file
+};
+MailBase ReadMailBase(const std::string& folder);
+// The subjects of the live records in record order.
+std::vector<std::string> StoredSubjects(const std::string& folder);
+
+// The record number that key `key` (1 number, 2 date) finds for `text` in
+// `folder`'s index, or 0.
+int32_t FindByKey(const std::string& folder, uint16_t key, const std::string& text);
+
+// Empty when the database of `folder` opens, has no saved file beside it,
+// and every live record is found by both of its keys; else what is wrong.
+std::string VerifyMailBase(const std::string& folder);
+
+}  // namespace postload_test

@@ -1,0 +1,156 @@
+// POSTLOAD's failures: each message and exit code of a run that cannot go
+// on, the saved data file that a failed rebuild leaves, and the report of a
+// message that cannot be stored.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "tests/tools/postload/expected_output.h"
+#include "tests/tools/postload/message_files.h"
+#include "tests/tools/postload/postload_child.h"
+
+namespace postload_test {
+namespace {
+
+// A data file header: first free, free count, allocated, record length,
+// key count, in-use marker.
+std::string DataHeader(int32_t allocated, int32_t keyCount) {
+  std::string header(21, '\0');
+  const int32_t fields[] = {-1, 0, allocated, static_cast<int32_t>(kRecordSize), keyCount};
+  std::memcpy(header.data(), fields, sizeof fields);
+  return header;
+}
+
+void Nothing(const TempFolder&) {}
+
+struct Failure {
+  const char* name;
+  void (*setup)(const TempFolder& dir);
+  std::vector<std::string> env;
+  std::string shown;  // after the banner
+  int exitCode;
+};
+
+class PostloadFails : public ::testing::TestWithParam<Failure> {};
+
+TEST_P(PostloadFails, WithItsMessageAndExitCode) {
+  TempFolder dir;
+  WriteFile(dir / "MESSAGES.LST", Numbered(1, "ONE"));
+  GetParam().setup(dir);
+  const RunResult run = RunPostload(dir.Path(), GetParam().env);
+  EXPECT_EQ(run.output, Banner() + GetParam().shown);
+  EXPECT_EQ(run.exitCode, GetParam().exitCode);
+}
+
+const std::string kNoEngine = "\nBTInitIsam failed. Not enough memory available\nIsamErrorNum = ";
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, PostloadFails,
+    ::testing::Values(
+        Failure{"UnknownNetworkType", Nothing, {"HALB_NETTYPE=7"}, kNoEngine + "10310\n\n", 1},
+        Failure{"UnreadableNetworkType", Nothing, {"HALB_NETTYPE=two"}, kNoEngine + "10310\n\n", 1},
+        Failure{
+            "NoMemoryForThePool", Nothing, {"HALB_FREE_MEMORY=100"}, kNoEngine + "10000\n\n", 1},
+        Failure{"CreateFails",
+                [](const TempFolder& d) { std::filesystem::create_directory(d / "MAILFIL.IX"); },
+                {},
+                "\nBTCreateFileBlock failed.\nIsamErrorNum = 10140\n\n",
+                1},
+        Failure{"OpenFailsOnADamagedHeader",
+                [](const TempFolder& d) {
+                  WriteFile(d / "MAILFIL.DAT", DataHeader(0, 101) + std::string(2149, '\0'));
+                },
+                {},
+                "\nBTOpenFileBlock failed.\nIsamErrorNum = 10060\n\n",
+                1},
+        Failure{"RebuildFailsBeforeTheImport",
+                [](const TempFolder& d) { WriteFile(d / "MAILFIL.DAT", DataHeader(0, 2)); },
+                {},
+                "\nError rebuilding Message database!\nIsamErrorNum = 10070\n",
+                1}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A leftover saved data file is never deleted: it may be the only copy of
+// the messages.
+TEST(PostloadFailure, RebuildThatFailsKeepsTheSavedFileForTheNextRun) {
+  TempFolder dir;
+  WriteFile(dir / "MESSAGES.LST", Numbered(1, "ONE"));
+  const std::string data = DataHeader(0, 2);
+  WriteFile(dir / "MAILFIL.DAT", data);
+  for (int run = 1; run <= 2; ++run) {
+    const RunResult result = RunPostload(dir.Path());
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_EQ(result.output,
+              Banner() + "\nError rebuilding Message database!\nIsamErrorNum = 10070\n");
+    EXPECT_EQ(ReadFile(dir / "MAILFIL.SAV"), data) << "run " << run;
+  }
+}
+
+TEST(PostloadFailure, FinalRebuildFailsOnADateKeyOfSixteenCharacters) {
+  TempFolder dir;
+  // 1993, 100, 100, 0, 0, 0 gives the date key 1993100100000000.
+  WriteFile(dir / "MESSAGES.LST",
+            Numbered(1, "ONE", "01-01-1993") + Block({.tags = {{"MSGNBR", "2"},
+                                                               {"SUBJECT", "TWO"},
+                                                               {"DATEYEAR", "1993"},
+                                                               {"DATEMONTH", "100"},
+                                                               {"DATEDAY", "100"}}}));
+  const RunResult run = RunPostload(dir.Path());
+  EXPECT_EQ(run.exitCode, 1);
+  const std::string progress = Progress(0, 1, 1) + Progress(0, 2, 2) + "\n" + Progress(1, 1, 1) +
+                               Progress(1, 2, 2) + Progress(2, 1, 1);
+  EXPECT_EQ(run.output, Banner() + EchoText({.number = 1, .subject = "ONE", .date = {1993, 1, 1}}) +
+                            EchoText({.number = 2, .subject = "TWO", .date = {1993, 100, 100}}) +
+                            "\n\n" + progress +
+                            "\nError rebuilding Message database!\nIsamErrorNum = 10125\n");
+  // The copy was complete: the data file holds both messages, no saved file.
+  EXPECT_FALSE(FileExists(dir / "MAILFIL.SAV"));
+  EXPECT_EQ(ReadFile(dir / "MAILFIL.DAT").size(), 3 * kRecordSize);
+}
+
+TEST(PostloadFailure, CloseFailsWhenTheDataFileCannotBeWritten) {
+  TempFolder dir;
+  WriteFile(dir / "MESSAGES.LST", Numbered(1, "ONE"));
+  ASSERT_EQ(RunPostload(dir.Path()).exitCode, 0);
+  const std::string data = ReadFile(dir / "MAILFIL.DAT");
+  WriteFile(dir / "MESSAGES.LST", "");
+  const RunResult run = RunPostload(dir.Path(), {std::string("LD_PRELOAD=") + HALB_FAIL_MAIL_WRITES,
+                                                 "ASAN_OPTIONS=verify_asan_link_order=0"});
+  EXPECT_EQ(run.output, Banner() + "\n\nBTCloseFileBlock failed.\nIsamErrorNum = 10160\n\n");
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_EQ(ReadFile(dir / "MAILFIL.DAT"), data);
+}
+
+// With files limited to 20 KB the data file takes its header and 8
+// messages; the 9th and later cannot be stored.
+constexpr long kTwentyKilobytes = 20 * 1024;
+constexpr int kMessagesThatFit = 8;
+
+TEST(PostloadFailure, MessageThatCannotBeStoredIsShownAndTheRunGoesOn) {
+  TempFolder dir;
+  std::string list;
+  for (int i = 1; i <= kMessagesThatFit + 2; ++i)
+    list += Numbered(i, "M " + std::to_string(i), "01-" + std::to_string(10 + i) + "-1993");
+  WriteFile(dir / "MESSAGES.LST", list);
+  const RunResult run = RunPostload(dir.Path(), {}, "", kTwentyKilobytes);
+  EXPECT_EQ(run.exitCode, 0);
+  for (int block : {9, 10}) {
+    std::string report = "Message " + std::to_string(block) +
+                         " not stored: BTInsertRecord failed, IsamErrorNum = 10140";
+    report.resize(79, ' ');
+    const std::string echo = EchoText({.number = block,
+                                       .subject = "M " + std::to_string(block),
+                                       .date = {1993, 1, static_cast<uint16_t>(10 + block)}});
+    EXPECT_NE(run.output.find(echo + report + "\n"), std::string::npos) << block;
+  }
+  EXPECT_EQ(run.output.find("Message 8 not"), std::string::npos);
+  EXPECT_EQ(ReadMailBase(dir.Path()).live, kMessagesThatFit);
+  EXPECT_EQ(VerifyMailBase(dir.Path()), "");
+}
+
+}  // namespace
+}  // namespace postload_test

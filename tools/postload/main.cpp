@@ -1,0 +1,67 @@
+// POSTLOAD: loads the message text list MESSAGES.LST into the host's
+// message database MAILFIL, then rebuilds the database completely.
+#include "common/message_list_reader.h"
+#include "platform/console.h"
+#include "platform/process.h"
+#include "platform/text_file.h"
+#include "tools/importer/import_steps.h"
+#include "tools/importer/network_setting.h"
+#include "tools/postload/message_base.h"
+#include "tools/postload/store_message.h"
+
+namespace {
+
+const char kListName[] = "MESSAGES.LST";
+
+// Yellow in the colour text modes, bright white in all others.
+constexpr int kMode40Colour = 1;
+constexpr uint8_t kYellow = 0x0E;
+constexpr uint8_t kBrightWhite = 0x0F;
+
+void StartConsole() {
+  platform::CtrlBreakOff();
+  const int mode = platform::ScreenMode();
+  const bool colour = mode == platform::kModeColour || mode == kMode40Colour;
+  platform::SetTextAttr(colour ? kYellow : kBrightWhite);
+  platform::ClrScr();
+}
+
+void ShowBanner() {
+  platform::WriteLn("POSTLOAD.EXE by Quendel");
+  platform::WriteLn("Compatible with [HALBERON Release 2.01]");
+  platform::WriteLn();
+}
+
+// The engine's exit handling closes the fileblock left open here.
+void OpenList(platform::TextFile& list) {
+  if (list.OpenRead(kListName) == 0) return;
+  platform::WriteLn();
+  platform::WriteLn("MESSAGES.LST not Found! - aborting.");
+  platform::Halt(importer::kExitFailed);
+}
+
+// The reader ends the list with two empty lines and closes it.
+void ImportList() {
+  platform::TextFile list;
+  OpenList(list);
+  ReadMessageList(list, StoreMessage);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  platform::StartProgram(argc, argv);
+  StartConsole();  // 1
+  ShowBanner();    // 2
+  const uint8_t netType = importer::NetworkTypeSetting();
+  importer::StartEngine(netType);  // 3
+  importer::CompleteInterruptedRebuild(MessageBase);
+  importer::OpenImportBase(Messages, MessageBase, netType != 0);  // 4 to 6
+  if (!LockMessageBase()) importer::EndAfterDeclinedLock();       // 7
+  ImportList();                                                   // 8
+  importer::CloseImportBase(Messages);                            // 9
+  RebuildMessageBase();                                           // 10
+  BTReleaseIsam();                                                // 11
+  platform::WriteLn();
+  platform::Halt(importer::kExitDone);
+}
