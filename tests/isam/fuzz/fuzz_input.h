@@ -1,0 +1,55 @@
+// The fuzz input's framing, shared by the target and the seed writer: a
+// 6-byte header (key count, operation count, operation seed) in front of
+// the index file, and the data file the target writes beside it.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
+namespace fuzz_input {
+
+constexpr int32_t kMinimalPool = 0x40000000;
+constexpr size_t kHeaderBytes = 6;
+constexpr size_t kRecordLength = 32;
+constexpr int kMaxKeys = 3;
+constexpr int kMaxOperations = 48;
+constexpr const char* kBase = "F";
+constexpr const char* kDataName = "F.DAT";
+constexpr const char* kIndexName = "F.IX";
+
+// Data header offsets.
+constexpr size_t kFirstFree = 0;
+constexpr size_t kRecordLengthAt = 12;
+constexpr size_t kKeyCountAt = 16;
+
+struct Header {
+  int keyCount;
+  int operations;
+  uint32_t seed;
+};
+
+inline bool Decode(const uint8_t* data, size_t size, Header& h) {
+  if (size < kHeaderBytes) return false;
+  h.keyCount = 1 + data[0] % kMaxKeys;
+  h.operations = data[1] % kMaxOperations;
+  h.seed = uint32_t(data[2]) | uint32_t(data[3]) << 8 | uint32_t(data[4]) << 16 |
+           uint32_t(data[5]) << 24;
+  return true;
+}
+
+inline void Put32(uint8_t* at, uint32_t v) {
+  for (int i = 0; i < 4; ++i) at[i] = uint8_t(v >> (8 * i));
+}
+
+// Record 0 of an empty data file with the key count: no free records,
+// none allocated, not in use.
+inline std::array<uint8_t, kRecordLength> DataHeader(int keyCount) {
+  std::array<uint8_t, kRecordLength> bytes{};
+  Put32(&bytes[kFirstFree], 0xFFFFFFFFu);
+  Put32(&bytes[kRecordLengthAt], kRecordLength);
+  Put32(&bytes[kKeyCountAt], uint32_t(keyCount));
+  return bytes;
+}
+
+}  // namespace fuzz_input
