@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <new>
+#include <unordered_map>
 #include <vector>
 
 #include "isam/allocation.h"
@@ -22,6 +23,25 @@ PageNode* gHead = nullptr;
 // library runs after the destructors of globals constructed after it.
 std::vector<PageNode*>& gNodes = *new std::vector<PageNode*>;
 bool gHasEms = false;
+
+// Which buffer holds a page: the ring keeps the order of use, this index
+// finds a page without walking the ring, so a fetch costs the same with 8
+// buffers as with 65535. Holds exactly the nodes that have an owner.
+struct PageId {
+  FileBlock owner;
+  uint16_t key;
+  int32_t page;
+  bool operator==(const PageId&) const = default;
+};
+struct PageIdHash {
+  size_t operator()(const PageId& id) const {
+    size_t h = std::hash<const void*>()(id.owner);
+    h ^= (static_cast<size_t>(id.key) << 32) ^ static_cast<uint32_t>(id.page);
+    return h * 0x9E3779B97F4A7C15ull;
+  }
+};
+std::unordered_map<PageId, PageNode*, PageIdHash>& gIndex =
+    *new std::unordered_map<PageId, PageNode*, PageIdHash>;
 
 constexpr int32_t Round8(int32_t x) {
   return (x + 7) / 8 * 8;
@@ -68,7 +88,23 @@ void Promote(PageNode* node) {
   gHead->next = node;
 }
 
+// Gives the node a page to hold, in place of the one it held.
+void Assign(PageNode* node, FileBlock fb, uint16_t key, int32_t page) {
+  if (node->owner != nullptr) gIndex.erase(PageId{node->owner, node->key, node->page});
+  node->owner = fb;
+  node->key = key;
+  node->page = page;
+  gIndex[PageId{fb, key, page}] = node;
+}
+
+// Makes the node the least recently used one.
+void MakeOldest(PageNode* node) {
+  Promote(node);
+  gHead = node;
+}
+
 void Detach(PageNode* node) {
+  if (node->owner != nullptr) gIndex.erase(PageId{node->owner, node->key, node->page});
   node->owner = nullptr;
   node->dirty = false;
   node->journaled = false;
@@ -145,9 +181,7 @@ bool ReadPage(PageNode* node, FileBlock fb, uint16_t key, int32_t page) {
     Detach(node);
     return false;
   }
-  node->owner = fb;
-  node->page = page;
-  node->key = key;
+  Assign(node, fb, key, page);
   node->dirty = false;
   node->journaled = false;
   return true;
@@ -181,6 +215,7 @@ bool BuildPool(int32_t reserveBytes, bool minimal, uint16_t emsLimit, PoolCounts
   counts = PoolCounts{};
   gHead = nullptr;
   gNodes.clear();
+  gIndex.clear();
   gHasEms = false;
   MemoryLeft mem;
   if (emsLimit > 0) TakeEmsBuffers(reserveBytes, emsLimit, mem, counts);
@@ -204,6 +239,7 @@ void FreePool() {
   }
   gNodes.clear();
   gNodes.shrink_to_fit();
+  gIndex.clear();
   gHead = nullptr;
   gHasEms = false;
 }
@@ -224,16 +260,12 @@ PageNode* NodeOf(const uint8_t* buffer) {
 }
 
 uint8_t* FetchPage(FileBlock fb, uint16_t key, int32_t page) {
-  PageNode* node = gHead->next;
-  for (;;) {
-    if (node->owner == fb && node->key == key && node->page == page) {
-      Promote(node);
-      return BufferAddress(node);
-    }
-    if (node == gHead) break;
-    node = node->next;
+  auto hit = gIndex.find(PageId{fb, key, page});
+  if (hit != gIndex.end()) {
+    Promote(hit->second);
+    return BufferAddress(hit->second);
   }
-  node = TakeOldest();
+  PageNode* node = TakeOldest();
   if (node == nullptr) return nullptr;
   if (!ReadPage(node, fb, key, page)) return nullptr;
   Promote(node);
@@ -245,9 +277,7 @@ uint8_t* NewPage(FileBlock fb, uint16_t key, int32_t& page) {
   PageNode* node = TakeOldest();
   if (node == nullptr) return nullptr;
   if (!AllocateNumber(fb, key, page)) return nullptr;
-  node->owner = fb;
-  node->page = page;
-  node->key = key;
+  Assign(node, fb, key, page);
   node->dirty = false;
   node->journaled = false;
   Promote(node);
@@ -267,7 +297,9 @@ bool FreePage(uint8_t* buffer) {
   if (!ReleaseNumber(node->owner, node->key, node->page)) return false;
   Detach(node);
   node->page = 0;
-  MoveFreeBuffersToOldEnd();
+  // Free buffers go to the old end; the order among free buffers carries
+  // nothing, so moving this one alone is enough.
+  MakeOldest(node);
   return true;
 }
 
