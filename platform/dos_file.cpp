@@ -216,8 +216,9 @@ uint16_t DosWrite(DosHandle handle, const void* buffer, uint32_t count, uint32_t
     ssize_t n = write(handle, p + done, count - done);
     if (n < 0) {
       if (errno == EINTR) continue;
-      // A full disk: DOS reports the short count, not an error.
-      if ((errno == ENOSPC || errno == EDQUOT) && done > 0) return kDosOk;
+      // A full disk (or a file-size limit): DOS reports the short count,
+      // not an error.
+      if ((errno == ENOSPC || errno == EDQUOT || errno == EFBIG) && done > 0) return kDosOk;
       return LastError();
     }
     done += static_cast<uint32_t>(n);
