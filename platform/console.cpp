@@ -78,6 +78,9 @@ int DefaultMode() {
 
 void SetRawInput() {
   if (con.rawInput || !isatty(con.inFd)) return;
+  // A program started in the background must not stop on a terminal
+  // change; it reads no keys there anyway.
+  if (tcgetpgrp(con.inFd) != getpgrp()) return;
   if (tcgetattr(con.inFd, &con.savedTermios) != 0) return;
   struct termios raw = con.savedTermios;
   raw.c_lflag &= static_cast<tcflag_t>(~(ECHO | ICANON));

@@ -218,7 +218,7 @@ uint16_t DosWrite(DosHandle handle, const void* buffer, uint32_t count, uint32_t
       if (errno == EINTR) continue;
       // A full disk (or a file-size limit): DOS reports the short count,
       // not an error.
-      if ((errno == ENOSPC || errno == EDQUOT || errno == EFBIG) && done > 0) return kDosOk;
+      if (errno == ENOSPC || errno == EDQUOT || errno == EFBIG) return kDosOk;
       return LastError();
     }
     done += static_cast<uint32_t>(n);

@@ -140,7 +140,7 @@ TEST(PostloadFailure, MessageThatCannotBeStoredIsShownAndTheRunGoesOn) {
   EXPECT_EQ(run.exitCode, 0);
   for (int block : {9, 10}) {
     std::string report = "Message " + std::to_string(block) +
-                         " not stored: BTInsertRecord failed, IsamErrorNum = 10140";
+                         " not stored: BTInsertRecord failed, IsamErrorNum = 10075";
     report.resize(79, ' ');
     const std::string echo = EchoText({.number = block,
                                        .subject = "M " + std::to_string(block),

@@ -205,7 +205,7 @@ TEST(PostloadScreen, MessageThatCannotBeStoredIsShownBelowTheEcho) {
   Terminal terminal(dir.Path(), "trap '' XFSZ; ulimit -f 20; " + kProgram);
   Rows expected =
       FinalScreen({.number = 10, .subject = "M 10"},
-                  "Message 10 not stored: BTInsertRecord failed, IsamErrorNum = 10140", 8);
+                  "Message 10 not stored: BTInsertRecord failed, IsamErrorNum = 10075", 8);
   expected[20] = Progress(2, 8, 1);
   EXPECT_EQ(terminal.WaitFor("EXIT="), expected);
 }

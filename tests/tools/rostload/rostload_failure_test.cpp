@@ -130,7 +130,7 @@ TEST(RostloadFailure, CallerThatCannotBeStoredIsShownAndTheRunGoesOn) {
   EXPECT_EQ(run.exitCode, 0);
   for (int block : {58, 59}) {
     std::string report = "Caller " + std::to_string(block) +
-                         " not stored: BTInsertRecord failed, IsamErrorNum = 10140";
+                         " not stored: BTInsertRecord failed, IsamErrorNum = 10075";
     report.resize(79, ' ');
     const std::string echo = EchoText({.block = block, .name = "CALLER " + std::to_string(block)});
     EXPECT_NE(run.output.find(echo + "\n" + report + "\n"), std::string::npos) << block;

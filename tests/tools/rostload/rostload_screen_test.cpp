@@ -125,7 +125,7 @@ TEST(RostloadScreen, CallerThatCannotBeStoredIsShownBelowTheEcho) {
   Terminal terminal(dir.Path(), "trap '' XFSZ; ulimit -f 18; " + kProgram);
   EXPECT_EQ(terminal.WaitFor("EXIT="),
             FinalScreen(EchoRows("CALLER 60", 60, 0, false, 0, 0),
-                        "Caller 60 not stored: BTInsertRecord failed, IsamErrorNum = 10140", 58));
+                        "Caller 60 not stored: BTInsertRecord failed, IsamErrorNum = 10075", 58));
 }
 
 TEST(RostloadScreen, WithAnArgumentTheRedirectedOutputIsTheLog) {
