@@ -8,28 +8,15 @@
 #include <utility>
 #include <vector>
 
+#include "tests/tools/importer_support/scratch_files.h"
+
 namespace postload_test {
 
-// A fresh folder under the system's temporary folder, removed at the end
-// of its scope.
-class TempFolder {
- public:
-  TempFolder();
-  ~TempFolder();
-  TempFolder(const TempFolder&) = delete;
-  TempFolder& operator=(const TempFolder&) = delete;
-  const std::string& Path() const { return path_; }
-  std::string operator/(const std::string& name) const { return path_ + "/" + name; }
-
- private:
-  std::string path_;
-};
-
-std::string ReadFile(const std::string& path);
-void WriteFile(const std::string& path, const std::string& bytes);
-bool FileExists(const std::string& path);
-// The names in `folder`, sorted.
-std::vector<std::string> FolderEntries(const std::string& folder);
+using importer_test::FileExists;
+using importer_test::FolderEntries;
+using importer_test::ReadFile;
+using importer_test::TempFolder;
+using importer_test::WriteFile;
 
 // One message block of MESSAGES.LST: the heading, a "   TAG [value]" line
 // per tag, the body between BEGIN-TEXT and END-TEXT when there is one (each

@@ -80,7 +80,7 @@ class PostloadBusy : public ::testing::Test {
 TEST_F(PostloadBusy, AnswerNEndsTheRunWithExitCodeZero) {
   HeldSlot slot(dir / "MAILFIL.DIA");
   ASSERT_TRUE(slot.held());
-  Child child({.folder = dir.Path(), .env = kStationOne});
+  Child child({.program = HALB_BIN_POSTLOAD, .folder = dir.Path(), .env = kStationOne});
   ASSERT_TRUE(child.ReadUntil(kQuestion)) << child.Output();
   child.Send("x");  // not an answer
   child.Send("n");
@@ -95,7 +95,7 @@ TEST_F(PostloadBusy, AnswerNEndsTheRunWithExitCodeZero) {
 TEST_F(PostloadBusy, AnswerYTriesAgainUntilTheLockIsFree) {
   HeldSlot slot(dir / "MAILFIL.DIA");
   ASSERT_TRUE(slot.held());
-  Child child({.folder = dir.Path(), .env = kStationOne});
+  Child child({.program = HALB_BIN_POSTLOAD, .folder = dir.Path(), .env = kStationOne});
   ASSERT_TRUE(child.ReadUntil(kQuestion)) << child.Output();
   child.Send("y");
   ASSERT_TRUE(child.ReadUntil(kQuestion, 2)) << child.Output();

@@ -8,28 +8,15 @@
 #include <utility>
 #include <vector>
 
+#include "tests/tools/importer_support/scratch_files.h"
+
 namespace rostload_test {
 
-// A fresh folder under the system's temporary folder, removed at the end
-// of its scope.
-class TempFolder {
- public:
-  TempFolder();
-  ~TempFolder();
-  TempFolder(const TempFolder&) = delete;
-  TempFolder& operator=(const TempFolder&) = delete;
-  const std::string& Path() const { return path_; }
-  std::string operator/(const std::string& name) const { return path_ + "/" + name; }
-
- private:
-  std::string path_;
-};
-
-std::string ReadFile(const std::string& path);
-void WriteFile(const std::string& path, const std::string& bytes);
-bool FileExists(const std::string& path);
-// The names in `folder`, sorted.
-std::vector<std::string> FolderEntries(const std::string& folder);
+using importer_test::FileExists;
+using importer_test::FolderEntries;
+using importer_test::ReadFile;
+using importer_test::TempFolder;
+using importer_test::WriteFile;
 
 // One caller block of CALLERS.LST: "BEGIN-CALLER", a "TAG [value]" line per
 // pair, "END-CALLER", each line ending with CR LF.

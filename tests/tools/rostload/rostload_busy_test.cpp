@@ -79,7 +79,7 @@ class RostloadBusy : public ::testing::Test {
 TEST_F(RostloadBusy, AnswerNEndsTheRunWithExitCodeZero) {
   HeldSlot slot(dir / "USRSFIL.DIA");
   ASSERT_TRUE(slot.held());
-  Child child({.folder = dir.Path(), .env = kStationOne});
+  Child child({.program = HALB_BIN_ROSTLOAD, .folder = dir.Path(), .env = kStationOne});
   ASSERT_TRUE(child.ReadUntil(kQuestion)) << child.Output();
   child.Send("x");  // not an answer
   child.Send("n");
@@ -94,7 +94,7 @@ TEST_F(RostloadBusy, AnswerNEndsTheRunWithExitCodeZero) {
 TEST_F(RostloadBusy, AnswerYTriesAgainUntilTheLockIsFree) {
   HeldSlot slot(dir / "USRSFIL.DIA");
   ASSERT_TRUE(slot.held());
-  Child child({.folder = dir.Path(), .env = kStationOne});
+  Child child({.program = HALB_BIN_ROSTLOAD, .folder = dir.Path(), .env = kStationOne});
   ASSERT_TRUE(child.ReadUntil(kQuestion)) << child.Output();
   child.Send("y");
   ASSERT_TRUE(child.ReadUntil(kQuestion, 2)) << child.Output();
