@@ -7,8 +7,7 @@ namespace postload_test {
 using importer_test::GetLittleEndian;
 
 std::string Block(const Message& message) {
-  std::string text = message.heading + "\r\n";
-  for (const auto& [tag, value] : message.tags) text += "   " + tag + " [" + value + "]\r\n";
+  std::string text = message.heading + "\r\n" + importer_test::TagLines(message.tags);
   if (!message.body.empty()) {
     text += "BEGIN-TEXT\r\n";
     for (const std::string& line : message.body) text += "      " + line + "\r\n";

@@ -5,9 +5,9 @@
 
 #include <cstdint>
 #include <string>
-#include <utility>
 #include <vector>
 
+#include "tests/tools/importer_support/list_tags.h"
 #include "tests/tools/importer_support/record_bytes.h"
 #include "tests/tools/importer_support/scratch_files.h"
 #include "tests/tools/importer_support/stored_base.h"
@@ -23,7 +23,7 @@ using importer_test::WriteFile;
 // One message block of MESSAGES.LST: the heading, a "   TAG [value]" line
 // per tag, the body between BEGIN-TEXT and END-TEXT when there is one (each
 // body line after its six-blank margin), END-MESSAGE; CR LF line ends.
-using Tags = std::vector<std::pair<std::string, std::string>>;
+using importer_test::Tags;
 struct Message {
   Tags tags = {};
   std::vector<std::string> body = {};

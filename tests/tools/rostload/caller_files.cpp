@@ -8,9 +8,7 @@
 namespace rostload_test {
 
 std::string Block(const Tags& tags) {
-  std::string text = "BEGIN-CALLER\r\n";
-  for (const auto& [tag, value] : tags) text += "   " + tag + " [" + value + "]\r\n";
-  return text + "END-CALLER\r\n";
+  return "BEGIN-CALLER\r\n" + importer_test::TagLines(tags) + "END-CALLER\r\n";
 }
 
 namespace {

@@ -5,9 +5,9 @@
 
 #include <cstdint>
 #include <string>
-#include <utility>
 #include <vector>
 
+#include "tests/tools/importer_support/list_tags.h"
 #include "tests/tools/importer_support/record_bytes.h"
 #include "tests/tools/importer_support/scratch_files.h"
 #include "tests/tools/importer_support/stored_base.h"
@@ -22,7 +22,7 @@ using importer_test::WriteFile;
 
 // One caller block of CALLERS.LST: "BEGIN-CALLER", a "TAG [value]" line per
 // pair, "END-CALLER", each line ending with CR LF.
-using Tags = std::vector<std::pair<std::string, std::string>>;
+using importer_test::Tags;
 std::string Block(const Tags& tags);
 
 // Offsets and widths of the caller record's fields.
