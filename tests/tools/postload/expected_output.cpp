@@ -2,34 +2,27 @@
 
 #include <cstdio>
 
+#include "tests/tools/importer_support/echo_line.h"
+
 namespace postload_test {
+
+using importer_test::EchoLine;
+using importer_test::Padded;
 
 std::string Banner() {
   return "POSTLOAD.EXE by Quendel\nCompatible with [HALBERON Release 2.01]\n\n";
 }
 
-namespace {
-
-std::string Padded(std::string text, size_t width) {
-  if (text.size() < width) text.resize(width, ' ');
-  return text;
-}
-
-std::string Line(const char* tag, const std::string& value) {
-  return "   " + Padded(tag, 22) + "[" + value + "]\n";
-}
-
-}  // namespace
-
 std::string EchoText(const Echo& echo) {
   static const char* const kDateTags[] = {"DATEYEAR", "DATEMONTH", "DATEDAY",
                                           "DATEHOUR", "DATEMIN",   "DATESEC"};
   std::string text = echo.heading + "\n";
-  text += Line("MSGNBR", Padded(std::to_string(echo.number), 10));
-  text += Line("TO-NAME", Padded(echo.to, 25));
-  text += Line("FROM-NAME", Padded(echo.from, 25));
-  text += Line("SUBJECT", Padded(echo.subject, 25));
-  for (int i = 0; i < 6; ++i) text += Line(kDateTags[i], Padded(std::to_string(echo.date[i]), 10));
+  text += EchoLine("MSGNBR", Padded(std::to_string(echo.number), 10));
+  text += EchoLine("TO-NAME", Padded(echo.to, 25));
+  text += EchoLine("FROM-NAME", Padded(echo.from, 25));
+  text += EchoLine("SUBJECT", Padded(echo.subject, 25));
+  for (int i = 0; i < 6; ++i)
+    text += EchoLine(kDateTags[i], Padded(std::to_string(echo.date[i]), 10));
   return text + "END-MESSAGE\n";
 }
 

@@ -5,36 +5,25 @@
 
 #include <cstdint>
 #include <string>
-#include <utility>
 #include <vector>
+
+#include "tests/tools/importer_support/list_tags.h"
+#include "tests/tools/importer_support/record_bytes.h"
+#include "tests/tools/importer_support/scratch_files.h"
+#include "tests/tools/importer_support/stored_base.h"
 
 namespace postload_test {
 
-// A fresh folder under the system's temporary folder, removed at the end
-// of its scope.
-class TempFolder {
- public:
-  TempFolder();
-  ~TempFolder();
-  TempFolder(const TempFolder&) = delete;
-  TempFolder& operator=(const TempFolder&) = delete;
-  const std::string& Path() const { return path_; }
-  std::string operator/(const std::string& name) const { return path_ + "/" + name; }
-
- private:
-  std::string path_;
-};
-
-std::string ReadFile(const std::string& path);
-void WriteFile(const std::string& path, const std::string& bytes);
-bool FileExists(const std::string& path);
-// The names in `folder`, sorted.
-std::vector<std::string> FolderEntries(const std::string& folder);
+using importer_test::FileExists;
+using importer_test::FolderEntries;
+using importer_test::ReadFile;
+using importer_test::TempFolder;
+using importer_test::WriteFile;
 
 // One message block of MESSAGES.LST: the heading, a "   TAG [value]" line
 // per tag, the body between BEGIN-TEXT and END-TEXT when there is one (each
 // body line after its six-blank margin), END-MESSAGE; CR LF line ends.
-using Tags = std::vector<std::pair<std::string, std::string>>;
+using importer_test::Tags;
 struct Message {
   Tags tags = {};
   std::vector<std::string> body = {};
@@ -54,33 +43,22 @@ constexpr size_t kDateMin = 127, kDateSec = 129, kStoredYear = 131, kTextLineCou
 constexpr size_t kTextLines = 145, kTextLineSize = 81;
 }  // namespace field
 constexpr size_t kRecordSize = 2170;
-constexpr size_t kStampSize = 12;
 
 // The bytes of a message record, starting from a cleared record (all 0).
-class ExpectedMessage {
+class ExpectedMessage : public importer_test::RecordBytes<ExpectedMessage> {
  public:
   ExpectedMessage();
-  // The value's length byte and characters.
-  ExpectedMessage& Text(size_t offset, const std::string& value);
-  ExpectedMessage& Byte(size_t offset, uint8_t value);
-  ExpectedMessage& Int16(size_t offset, int16_t value);
-  ExpectedMessage& Int32(size_t offset, int32_t value);
   // The text lines, one after the other, and their count.
   ExpectedMessage& Lines(const std::vector<std::string>& lines);
   // Year, month, day, hour, minute, second.
   ExpectedMessage& Date(const std::vector<uint16_t>& date);
-  const std::string& Bytes() const { return bytes_; }
-
- private:
-  std::string bytes_;
 };
 
 // `record` with its stored date and time set to zeros.
 std::string WithoutStamp(std::string record);
 // The stored date and time of `record` as YYYYMMDDhhmmss.
 std::string StampOf(const std::string& record);
-// The local date and time now, as YYYYMMDDhhmmss.
-std::string NowStamp();
+using importer_test::NowStamp;
 
 // The subject of a record, without its length byte.
 std::string SubjectOf(const std::string& record);
@@ -88,12 +66,7 @@ int32_t NumberOf(const std::string& record);
 bool IsLive(const std::string& record);
 
 // The message database of `folder` as the engine reads it, opened read-only.
-struct MailBase {
-  bool opened = false;
-  int16_t openError = 0;
-  int32_t live = 0;                  // BTLiveRecordCount
-  std::vector<std::string> records;  // records 1 to the last in the data file
-};
+using MailBase = importer_test::StoredBase;
 MailBase ReadMailBase(const std::string& folder);
 // The subjects of the live records in record order.
 std::vector<std::string> StoredSubjects(const std::string& folder);

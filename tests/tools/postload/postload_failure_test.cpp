@@ -4,11 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "tests/tools/importer_support/failure_case.h"
 #include "tests/tools/postload/expected_output.h"
 #include "tests/tools/postload/message_files.h"
 #include "tests/tools/postload/postload_child.h"
@@ -16,24 +16,13 @@
 namespace postload_test {
 namespace {
 
-// A data file header: first free, free count, allocated, record length,
-// key count, in-use marker.
+using importer_test::Failure;
+using importer_test::Nothing;
+
+// A data file header for records of this program.
 std::string DataHeader(int32_t allocated, int32_t keyCount) {
-  std::string header(21, '\0');
-  const int32_t fields[] = {-1, 0, allocated, static_cast<int32_t>(kRecordSize), keyCount};
-  std::memcpy(header.data(), fields, sizeof fields);
-  return header;
+  return importer_test::DataHeader(kRecordSize, allocated, keyCount);
 }
-
-void Nothing(const TempFolder&) {}
-
-struct Failure {
-  const char* name;
-  void (*setup)(const TempFolder& dir);
-  std::vector<std::string> env;
-  std::string shown;  // after the banner
-  int exitCode;
-};
 
 class PostloadFails : public ::testing::TestWithParam<Failure> {};
 

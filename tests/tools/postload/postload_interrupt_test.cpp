@@ -61,7 +61,7 @@ class PostloadInterrupted : public ::testing::Test {
 
   // Runs POSTLOAD and kills it once its output holds `marker`.
   void KillAt(const std::string& marker) {
-    Child child({.folder = dir.Path(), .outputPipeSize = kPipeBytes});
+    Child child({.program = HALB_BIN_POSTLOAD, .folder = dir.Path(), .outputPipeSize = kPipeBytes});
     ASSERT_TRUE(child.ReadUntil(marker)) << child.Output().substr(0, 300);
     child.Kill();
     ASSERT_EQ(child.Wait(), 128 + 9);
@@ -69,7 +69,7 @@ class PostloadInterrupted : public ::testing::Test {
 
   // Runs POSTLOAD and kills it as soon as the saved data file exists.
   void KillWhenSaved() {
-    Child child({.folder = dir.Path(), .outputPipeSize = kPipeBytes});
+    Child child({.program = HALB_BIN_POSTLOAD, .folder = dir.Path(), .outputPipeSize = kPipeBytes});
     while (!FileExists(dir / "MAILFIL.SAV")) ASSERT_TRUE(child.ReadFor(1)) << child.Output();
     child.Kill();
     ASSERT_EQ(child.Wait(), 128 + 9);

@@ -3,77 +3,21 @@
 // report of a message that cannot be stored, and two rebuilds in one run.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdlib>
-#include <random>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
+#include "tests/tools/importer_support/terminal.h"
 #include "tests/tools/postload/expected_output.h"
 #include "tests/tools/postload/message_files.h"
 
 namespace postload_test {
 namespace {
 
-using Rows = std::vector<std::string>;
-
-std::string Quoted(const std::string& text) {
-  std::string quoted = "'";
-  for (char ch : text) quoted += ch == '\'' ? std::string("'\\''") : std::string(1, ch);
-  return quoted + "'";
-}
-
-// One tmux server of its own, with one 80 x 25 session running `command`
-// in `folder`.
-class Terminal {
- public:
-  Terminal(const std::string& folder, const std::string& command) {
-    std::random_device random;
-    std::ostringstream name;
-    name << "postload-" << std::hex << random() << random();
-    socket_ = name.str();
-    Tmux("-f /dev/null new-session -d -s s -x 80 -y 25 " +
-         Quoted("cd " + Quoted(folder) + " && " + command + "; echo EXIT=$?; sleep 60"));
-  }
-  ~Terminal() { Tmux("kill-server"); }
-
-  // The 25 rows, each without trailing blanks; with `escapes` the text
-  // carries the terminal's colour sequences.
-  Rows Screen(bool escapes = false) {
-    Tmux(std::string("capture-pane -p ") + (escapes ? "-e " : "") + "-t s > " +
-         Quoted(captures_ / "screen"));
-    std::istringstream in(ReadFile(captures_ / "screen"));
-    Rows rows;
-    for (std::string row; std::getline(in, row);) rows.push_back(row);
-    rows.resize(25);
-    return rows;
-  }
-
-  // The screen once some row starts with `text`.
-  Rows WaitFor(const std::string& text) {
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    Rows rows;
-    while (std::chrono::steady_clock::now() < until) {
-      rows = Screen();
-      for (const std::string& row : rows)
-        if (row.rfind(text, 0) == 0) return rows;
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    ADD_FAILURE() << "no \"" << text << "\" on the screen";
-    return rows;
-  }
-
- private:
-  void Tmux(const std::string& arguments) {
-    const std::string command = "tmux -L " + socket_ + " " + arguments + " 2>/dev/null";
-    [[maybe_unused]] int ignored = std::system(command.c_str());
-  }
-
-  std::string socket_;
-  TempFolder captures_;
-};
+using importer_test::Quoted;
+using importer_test::Rows;
+using importer_test::Terminal;
 
 // How the terminal shows a character: its foreground colour (the SGR
 // number, 39 the default) and whether it is bold (bright).

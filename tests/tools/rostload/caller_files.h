@@ -5,35 +5,24 @@
 
 #include <cstdint>
 #include <string>
-#include <utility>
 #include <vector>
+
+#include "tests/tools/importer_support/list_tags.h"
+#include "tests/tools/importer_support/record_bytes.h"
+#include "tests/tools/importer_support/scratch_files.h"
+#include "tests/tools/importer_support/stored_base.h"
 
 namespace rostload_test {
 
-// A fresh folder under the system's temporary folder, removed at the end
-// of its scope.
-class TempFolder {
- public:
-  TempFolder();
-  ~TempFolder();
-  TempFolder(const TempFolder&) = delete;
-  TempFolder& operator=(const TempFolder&) = delete;
-  const std::string& Path() const { return path_; }
-  std::string operator/(const std::string& name) const { return path_ + "/" + name; }
-
- private:
-  std::string path_;
-};
-
-std::string ReadFile(const std::string& path);
-void WriteFile(const std::string& path, const std::string& bytes);
-bool FileExists(const std::string& path);
-// The names in `folder`, sorted.
-std::vector<std::string> FolderEntries(const std::string& folder);
+using importer_test::FileExists;
+using importer_test::FolderEntries;
+using importer_test::ReadFile;
+using importer_test::TempFolder;
+using importer_test::WriteFile;
 
 // One caller block of CALLERS.LST: "BEGIN-CALLER", a "TAG [value]" line per
 // pair, "END-CALLER", each line ending with CR LF.
-using Tags = std::vector<std::pair<std::string, std::string>>;
+using importer_test::Tags;
 std::string Block(const Tags& tags);
 
 // Offsets and widths of the caller record's fields.
@@ -49,38 +38,22 @@ constexpr size_t kDateMonth = 285, kDateDay = 287, kDateHour = 289, kDateMin = 2
 constexpr size_t kDateSec = 293, kStoredYear = 295, kStoredSec = 305, kSpare = 307, kKey = 308;
 }  // namespace field
 constexpr size_t kRecordSize = 312;
-constexpr size_t kStampSize = 12;
 
 // The bytes of a caller record, starting from those of a new caller: every
 // text field blanks at full width, the four hide flags set, all else 0.
-class ExpectedCaller {
+class ExpectedCaller : public importer_test::RecordBytes<ExpectedCaller> {
  public:
   ExpectedCaller();
-  // The value's length byte and characters; the blanks after it stay.
-  ExpectedCaller& Text(size_t offset, const std::string& value);
-  ExpectedCaller& Byte(size_t offset, uint8_t value);
-  ExpectedCaller& Int16(size_t offset, int16_t value);
-  ExpectedCaller& Int32(size_t offset, int32_t value);
-  const std::string& Bytes() const { return bytes_; }
-
- private:
-  std::string bytes_;
 };
 
 // `record` with its stored date and time set to zeros.
 std::string WithoutStamp(std::string record);
 // The stored date and time of `record` as YYYYMMDDhhmmss.
 std::string StampOf(const std::string& record);
-// The local date and time now, as YYYYMMDDhhmmss.
-std::string NowStamp();
+using importer_test::NowStamp;
 
 // The caller database of `folder` as the engine reads it, opened read-only.
-struct CallerBase {
-  bool opened = false;
-  int16_t openError = 0;
-  int32_t live = 0;                  // BTLiveRecordCount
-  std::vector<std::string> records;  // records 1 to the last in the data file
-};
+using CallerBase = importer_test::StoredBase;
 CallerBase ReadCallerBase(const std::string& folder);
 
 // The record number key 1 (the name key) finds in `folder`'s index, or 0.

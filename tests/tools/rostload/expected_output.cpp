@@ -2,34 +2,27 @@
 
 #include <cstdio>
 
+#include "tests/tools/importer_support/echo_line.h"
+
 namespace rostload_test {
+
+using importer_test::EchoLine;
+using importer_test::Padded;
 
 std::string Banner() {
   return "ROSTLOAD.EXE by Quendel\nCompatible with [HALBERON Release 2.01]\n\n";
 }
 
-namespace {
-
-std::string Padded(std::string text, size_t width) {
-  if (text.size() < width) text.resize(width, ' ');
-  return text;
-}
-
-std::string Line(const char* tag, const std::string& value) {
-  return "   " + Padded(tag, 22) + "[" + value + "]\n";
-}
-
-}  // namespace
-
 std::string EchoText(const Echo& echo) {
   static const char* const kDateTags[] = {"DATEYEAR", "DATEMONTH", "DATEDAY",
                                           "DATEHOUR", "DATEMIN",   "DATESEC"};
   std::string text = "BEGIN-CALLER-" + std::to_string(echo.block) + "\n";
-  text += Line("NAME", Padded(echo.name, 25));
-  text += Line("PASSWORD", "************");
-  text += Line("SECURITY", Padded(std::to_string(echo.security), 5));
-  text += Line("ANSI", echo.ansi ? "Y" : "N");
-  for (int i = 0; i < 6; ++i) text += Line(kDateTags[i], Padded(std::to_string(echo.date[i]), 10));
+  text += EchoLine("NAME", Padded(echo.name, 25));
+  text += EchoLine("PASSWORD", "************");
+  text += EchoLine("SECURITY", Padded(std::to_string(echo.security), 5));
+  text += EchoLine("ANSI", echo.ansi ? "Y" : "N");
+  for (int i = 0; i < 6; ++i)
+    text += EchoLine(kDateTags[i], Padded(std::to_string(echo.date[i]), 10));
   return text + "END-CALLER";
 }
 

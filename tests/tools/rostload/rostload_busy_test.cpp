@@ -3,13 +3,11 @@
 // operation holds its own slot of the DIA file's station table, which lies
 // inside the fileblock lock: ROSTLOAD opens the fileblock but cannot lock
 // it until that station lets go.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <string>
 
-#include "isam/isam.h"
+#include "tests/tools/importer_support/other_station.h"
 #include "tests/tools/rostload/caller_files.h"
 #include "tests/tools/rostload/expected_output.h"
 #include "tests/tools/rostload/rostload_child.h"
@@ -17,69 +15,33 @@
 namespace rostload_test {
 namespace {
 
-constexpr uint8_t kSharedStations = 2;
-constexpr uint16_t kOtherStation = 2;
-constexpr int32_t kMinimalPool = 0x40000000;
-constexpr uint16_t kEmsBuffers = 8;
+using importer_test::HeldSlot;
+using importer_test::kOtherStation;
+using importer_test::kStationOne;
+
 // Station slots start at offset 3; a slot of the six caller keys is 1 byte.
 constexpr off_t kOtherStationSlot = 3 + kOtherStation * 1;
 
 const std::string kQuestion = "The Caller file is temporarily busy. Try again? ";
-const std::vector<std::string> kStationOne = {"HALB_NETTYPE=2", "HALB_STATION=1"};
 
-// The other station's slot, locked the way its reading operation locks it.
-class HeldSlot {
- public:
-  explicit HeldSlot(const std::string& dia) : fd_(open(dia.c_str(), O_RDWR | O_CLOEXEC)) {
-    struct flock lock = {};
-    lock.l_type = F_WRLCK;
-    lock.l_whence = SEEK_SET;
-    lock.l_start = kOtherStationSlot;
-    lock.l_len = 1;
-    held_ = fd_ >= 0 && fcntl(fd_, F_OFD_SETLK, &lock) == 0;
-  }
-  ~HeldSlot() { Release(); }
-  bool held() const { return held_; }
-  void Release() {
-    if (fd_ >= 0) close(fd_);
-    fd_ = -1;
-  }
-
- private:
-  int fd_;
-  bool held_ = false;
-};
-
-class RostloadBusy : public ::testing::Test {
+class RostloadBusy : public importer_test::OtherStationTest {
  protected:
   void SetUp() override {
-    IsamStationNumber = kOtherStation;
-    BTInitIsam(kSharedStations, kMinimalPool, kEmsBuffers);
-    if (!IsamSucceeded && IsamErrorNum == 10310)
-      GTEST_SKIP() << "network type 2 is not available: BTInitIsam(2, ...) fails with 10310";
-    ASSERT_TRUE(IsamSucceeded) << IsamErrorNum;
-    started_ = true;
+    OtherStationTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
     WriteFile(dir / "CALLERS.LST", Block({{"NAME", "ANNA BELL"}}));
     ASSERT_EQ(RunRostload(dir.Path()).exitCode, 0);
-    // The other station's open sets up the DIA file with its station table.
-    FileBlock fb = nullptr;
-    BTOpenFileBlock(fb, dir / "USRSFIL.DAT", false, false, true, true);
-    ASSERT_TRUE(IsamSucceeded) << IsamErrorNum;
-    BTCloseFileBlock(fb);
+    ASSERT_NO_FATAL_FAILURE(OpenAsOtherStation(dir / "USRSFIL.DAT"));
     WriteFile(dir / "CALLERS.LST", Block({{"NAME", "CARL DORN"}}));
-  }
-  void TearDown() override {
-    if (started_) BTReleaseIsam();
   }
 
   TempFolder dir;
-  bool started_ = false;
 };
 
 TEST_F(RostloadBusy, AnswerNEndsTheRunWithExitCodeZero) {
-  HeldSlot slot(dir / "USRSFIL.DIA");
+  HeldSlot slot(dir / "USRSFIL.DIA", kOtherStationSlot);
   ASSERT_TRUE(slot.held());
-  Child child({.folder = dir.Path(), .env = kStationOne});
+  Child child({.program = HALB_BIN_ROSTLOAD, .folder = dir.Path(), .env = kStationOne});
   ASSERT_TRUE(child.ReadUntil(kQuestion)) << child.Output();
   child.Send("x");  // not an answer
   child.Send("n");
@@ -92,9 +54,9 @@ TEST_F(RostloadBusy, AnswerNEndsTheRunWithExitCodeZero) {
 }
 
 TEST_F(RostloadBusy, AnswerYTriesAgainUntilTheLockIsFree) {
-  HeldSlot slot(dir / "USRSFIL.DIA");
+  HeldSlot slot(dir / "USRSFIL.DIA", kOtherStationSlot);
   ASSERT_TRUE(slot.held());
-  Child child({.folder = dir.Path(), .env = kStationOne});
+  Child child({.program = HALB_BIN_ROSTLOAD, .folder = dir.Path(), .env = kStationOne});
   ASSERT_TRUE(child.ReadUntil(kQuestion)) << child.Output();
   child.Send("y");
   ASSERT_TRUE(child.ReadUntil(kQuestion, 2)) << child.Output();

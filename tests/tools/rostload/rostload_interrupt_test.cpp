@@ -53,7 +53,7 @@ class RostloadInterrupted : public ::testing::Test {
 
   // Runs ROSTLOAD and kills it once its output holds `marker`.
   void KillAt(const std::string& marker) {
-    Child child({.folder = dir.Path(), .outputPipeSize = kPipeBytes});
+    Child child({.program = HALB_BIN_ROSTLOAD, .folder = dir.Path(), .outputPipeSize = kPipeBytes});
     ASSERT_TRUE(child.ReadUntil(marker)) << child.Output();
     child.Kill();
     ASSERT_EQ(child.Wait(), 128 + 9);
@@ -61,7 +61,7 @@ class RostloadInterrupted : public ::testing::Test {
 
   // Runs ROSTLOAD and kills it as soon as the saved data file exists.
   void KillWhenSaved() {
-    Child child({.folder = dir.Path(), .outputPipeSize = kPipeBytes});
+    Child child({.program = HALB_BIN_ROSTLOAD, .folder = dir.Path(), .outputPipeSize = kPipeBytes});
     while (!FileExists(dir / "USRSFIL.SAV")) ASSERT_TRUE(child.ReadFor(1)) << child.Output();
     child.Kill();
     ASSERT_EQ(child.Wait(), 128 + 9);

@@ -1,6 +1,7 @@
-// Preloaded into a POSTLOAD run: every write to a file named MAILFIL.DAT
-// fails with an I/O error, every other write goes through. It lets a test
-// reach the failures of closing the message fileblock.
+// Preloaded into an importer's run: every write to a file named
+// HALB_FAILING_FILE (the program's data file, set where the library is
+// built) fails with an I/O error, every other write goes through. It lets
+// a test reach the failures of closing the program's fileblock.
 #include <dlfcn.h>
 #include <unistd.h>
 
@@ -10,7 +11,7 @@
 
 namespace {
 
-bool IsMessageDataFile(int fd) {
+bool IsFailingFile(int fd) {
   char link[64];
   char target[4096];
   snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
@@ -18,7 +19,7 @@ bool IsMessageDataFile(int fd) {
   if (n <= 0) return false;
   target[n] = '\0';
   const char* base = strrchr(target, '/');
-  return base != nullptr && strcmp(base + 1, "MAILFIL.DAT") == 0;
+  return base != nullptr && strcmp(base + 1, HALB_FAILING_FILE) == 0;
 }
 
 }  // namespace
@@ -26,7 +27,7 @@ bool IsMessageDataFile(int fd) {
 extern "C" ssize_t write(int fd, const void* buffer, size_t count) {
   using Write = ssize_t (*)(int, const void*, size_t);
   static Write real = reinterpret_cast<Write>(dlsym(RTLD_NEXT, "write"));
-  if (IsMessageDataFile(fd)) {
+  if (IsFailingFile(fd)) {
     errno = EIO;
     return -1;
   }

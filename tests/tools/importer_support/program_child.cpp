@@ -1,0 +1,139 @@
+#include "tests/tools/importer_support/program_child.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+
+namespace importer_test {
+namespace {
+
+constexpr int kPatienceMs = 20000;
+
+int Count(const std::string& haystack, const std::string& needle) {
+  int n = 0;
+  for (size_t at = haystack.find(needle); at != std::string::npos;
+       at = haystack.find(needle, at + needle.size()))
+    ++n;
+  return n;
+}
+
+[[noreturn]] void StartChild(const ChildOptions& options, int inFd, int outFd) {
+  setsid();  // no controlling terminal
+  dup2(inFd, STDIN_FILENO);
+  dup2(outFd, STDOUT_FILENO);
+  dup2(outFd, STDERR_FILENO);
+  if (chdir(options.folder.c_str()) != 0) _exit(126);
+  for (const std::string& entry : options.env) putenv(const_cast<char*>(entry.c_str()));
+  if (options.fileSizeLimit >= 0) {
+    signal(SIGXFSZ, SIG_IGN);  // a write past the limit comes back short
+    const rlimit limit{static_cast<rlim_t>(options.fileSizeLimit),
+                       static_cast<rlim_t>(options.fileSizeLimit)};
+    setrlimit(RLIMIT_FSIZE, &limit);
+  }
+  std::vector<std::string> words{options.program};
+  words.insert(words.end(), options.args.begin(), options.args.end());
+  std::vector<char*> argv;
+  for (std::string& word : words) argv.push_back(word.data());
+  argv.push_back(nullptr);
+  execv(options.program.c_str(), argv.data());
+  _exit(127);
+}
+
+}  // namespace
+
+Child::Child(const ChildOptions& options) {
+  int inFds[2], outFds[2];
+  if (pipe(inFds) != 0 || pipe(outFds) != 0) std::abort();
+  if (options.outputPipeSize > 0) fcntl(outFds[0], F_SETPIPE_SZ, options.outputPipeSize);
+  pid_ = fork();
+  if (pid_ == 0) {
+    close(inFds[1]);
+    close(outFds[0]);
+    StartChild(options, inFds[0], outFds[1]);
+  }
+  close(inFds[0]);
+  close(outFds[1]);
+  in_ = inFds[1];
+  out_ = outFds[0];
+  signal(SIGPIPE, SIG_IGN);
+}
+
+Child::~Child() {
+  if (pid_ > 0) {
+    Kill();
+    Wait();
+  }
+  CloseInput();
+  if (out_ >= 0) close(out_);
+}
+
+Child::Read Child::ReadSome(int timeoutMs) {
+  if (ended_) return Read::kEnded;
+  pollfd p{out_, POLLIN, 0};
+  if (poll(&p, 1, timeoutMs) <= 0) return Read::kQuiet;
+  char buffer[4096];
+  ssize_t n = read(out_, buffer, sizeof buffer);
+  if (n <= 0) {
+    ended_ = true;
+    return Read::kEnded;
+  }
+  output_.append(buffer, static_cast<size_t>(n));
+  return Read::kData;
+}
+
+bool Child::ReadUntil(const std::string& text, int times) {
+  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(kPatienceMs);
+  while (Count(output_, text) < times) {
+    if (std::chrono::steady_clock::now() > until || ReadSome(50) == Read::kEnded) return false;
+  }
+  return true;
+}
+
+bool Child::ReadFor(int ms) {
+  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+  while (std::chrono::steady_clock::now() < until) {
+    if (ReadSome(10) == Read::kEnded) return false;
+  }
+  return true;
+}
+
+void Child::Send(const std::string& keys) {
+  if (in_ >= 0 && write(in_, keys.data(), keys.size()) < 0) CloseInput();
+}
+
+void Child::CloseInput() {
+  if (in_ >= 0) close(in_);
+  in_ = -1;
+}
+
+void Child::Kill() {
+  if (pid_ > 0) kill(pid_, SIGKILL);
+}
+
+int Child::Wait() {
+  CloseInput();
+  while (ReadSome(kPatienceMs) == Read::kData) {
+  }
+  if (pid_ <= 0) return -1;
+  int status = 0;
+  waitpid(pid_, &status, 0);
+  pid_ = -1;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+RunResult RunProgram(const ChildOptions& options, const std::string& input) {
+  Child child(options);
+  child.Send(input);
+  RunResult result;
+  result.exitCode = child.Wait();
+  result.output = child.Output();
+  return result;
+}
+
+}  // namespace importer_test
