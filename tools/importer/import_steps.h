@@ -7,6 +7,7 @@
 #include <string>
 
 #include "isam/isam.h"
+#include "platform/text_file.h"
 #include "tools/importer/import_base.h"
 
 namespace importer {
@@ -31,6 +32,11 @@ bool LockImportBase(FileBlock fb, const ImportBase& base);
 
 // Ends the program as the operator asked, after the lock was declined.
 [[noreturn]] void EndAfterDeclinedLock();
+
+// Opens the text list for reading. A missing list shows `notFoundLine`
+// after an empty line and ends the program; the engine's exit handling
+// closes the fileblock left open.
+void OpenImportList(platform::TextFile& list, const char* name, const char* notFoundLine);
 
 // Closes the fileblock, which also gives up the lock.
 void CloseImportBase(FileBlock& fb);

@@ -32,18 +32,10 @@ void ShowBanner() {
   platform::WriteLn();
 }
 
-// The engine's exit handling closes the fileblock left open here.
-void OpenList(platform::TextFile& list) {
-  if (list.OpenRead(kListName) == 0) return;
-  platform::WriteLn();
-  platform::WriteLn("MESSAGES.LST not Found! - aborting.");
-  platform::Halt(importer::kExitFailed);
-}
-
 // The reader ends the list with two empty lines and closes it.
 void ImportList() {
   platform::TextFile list;
-  OpenList(list);
+  importer::OpenImportList(list, kListName, "MESSAGES.LST not Found! - aborting.");
   ReadMessageList(list, StoreMessage);
 }
 

@@ -27,17 +27,9 @@ void ShowBanner() {
   platform::WriteLn();
 }
 
-// The engine's exit handling closes the fileblock left open here.
-void OpenList(platform::TextFile& list) {
-  if (list.OpenRead(kListName) == 0) return;
-  platform::WriteLn();
-  platform::WriteLn("CALLERS.LST not Found! - aborting.");
-  platform::Halt(importer::kExitFailed);
-}
-
 void ImportList() {
   platform::TextFile list;
-  OpenList(list);
+  importer::OpenImportList(list, kListName, "CALLERS.LST not Found! - aborting.");
   ReadCallerList(list, StoreCaller);
   platform::WriteLn();
   platform::WriteLn();
