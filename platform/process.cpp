@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <climits>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -17,6 +18,7 @@ std::string programPath;
 int exitCode = 0;
 bool chainRunning = false;
 int32_t freeMemory = -1;  // -1: not read yet from the environment
+HaltHook haltHook = nullptr;
 
 constexpr int32_t kPlentyOfMemory = 0x7FFF0000;
 
@@ -71,6 +73,9 @@ std::string LookUpProgram(const std::string& argv0) {
 void StartProgram(int argc, char** argv) {
   args.assign(argv, argv + argc);
   programPath = argc > 0 ? LookUpProgram(argv[0]) : std::string();
+  // Past the file-size limit, write() then fails with EFBIG, which the file
+  // layer reports as a full disk.
+  std::signal(SIGXFSZ, SIG_IGN);
 }
 
 std::string ProgramPath() {
@@ -87,8 +92,13 @@ void InstallExitHandler(ExitHandler handler) {
   Chain().push_back(handler);
 }
 
+void SetHaltHook(HaltHook hook) {
+  haltHook = hook;
+}
+
 void Halt(int code) {
   exitCode = code;
+  if (haltHook != nullptr) haltHook(code);
   if (chainRunning) {
     // Called from a handler: exit() may not be entered twice, so finish the
     // chain here and leave without the C library's exit steps again.

@@ -6,7 +6,9 @@
 
 namespace platform {
 
-// Records the command line; every program calls this first.
+// Records the command line; every program calls this first. It also makes
+// a write past the file-size limit a short write (the full disk it stands
+// for) instead of a signal that ends the program.
 void StartProgram(int argc, char** argv);
 // The path the program was started under (argv[0], looked up along PATH
 // when it has no folder), symbolic links not resolved.
@@ -24,6 +26,13 @@ void InstallExitHandler(ExitHandler handler);
 
 // Ends the program with `code`, running the exit-handler chain.
 [[noreturn]] void Halt(int code);
+
+// For fuzz targets that run a program's steps in their own process: while a
+// hook is set, Halt records the code and calls it instead of ending the
+// process. The hook must not return (it throws to its caller); the
+// exit-handler chain does not run. nullptr: Halt ends the process again.
+using HaltHook = void (*)(int code);
+void SetHaltHook(HaltHook hook);
 int ExitCode();
 
 // Free-memory figures in bytes: the largest free block and all free memory.

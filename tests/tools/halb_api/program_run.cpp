@@ -36,8 +36,8 @@ namespace {
   if (!options.folder.empty() && chdir(options.folder.c_str()) != 0) _exit(126);
   if (!options.pathVariable.empty()) setenv("PATH", options.pathVariable.c_str(), 1);
   if (options.fileSizeLimit >= 0) {
-    // A write past the limit then comes back short instead of killing.
-    signal(SIGXFSZ, SIG_IGN);
+    // The program itself must turn the signal into a short write.
+    signal(SIGXFSZ, SIG_DFL);
     const rlimit limit{static_cast<rlim_t>(options.fileSizeLimit),
                        static_cast<rlim_t>(options.fileSizeLimit)};
     setrlimit(RLIMIT_FSIZE, &limit);

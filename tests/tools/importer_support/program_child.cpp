@@ -31,7 +31,8 @@ int Count(const std::string& haystack, const std::string& needle) {
   if (chdir(options.folder.c_str()) != 0) _exit(126);
   for (const std::string& entry : options.env) putenv(const_cast<char*>(entry.c_str()));
   if (options.fileSizeLimit >= 0) {
-    signal(SIGXFSZ, SIG_IGN);  // a write past the limit comes back short
+    // The program itself must turn the signal into a short write.
+    signal(SIGXFSZ, SIG_DFL);
     const rlimit limit{static_cast<rlim_t>(options.fileSizeLimit),
                        static_cast<rlim_t>(options.fileSizeLimit)};
     setrlimit(RLIMIT_FSIZE, &limit);
