@@ -69,8 +69,10 @@ inline void QuietConsole() {
 }
 
 // The input as `count` files, split at kFileSeparator; the last one takes
-// the rest, and files the input does not reach are empty.
-inline std::vector<std::string_view> SplitFiles(const uint8_t* data, size_t size, size_t count) {
+// the rest, and files the input does not reach are empty. `present`, when
+// given, gets the number of files the input holds.
+inline std::vector<std::string_view> SplitFiles(const uint8_t* data, size_t size, size_t count,
+                                                size_t* present = nullptr) {
   std::string_view rest(reinterpret_cast<const char*>(data), size);
   std::vector<std::string_view> files;
   while (files.size() + 1 < count) {
@@ -80,6 +82,7 @@ inline std::vector<std::string_view> SplitFiles(const uint8_t* data, size_t size
     rest.remove_prefix(at + kFileSeparator.size());
   }
   files.push_back(rest);
+  if (present != nullptr) *present = files.size();
   files.resize(count);
   return files;
 }
