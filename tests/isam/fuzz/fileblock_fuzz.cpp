@@ -93,12 +93,13 @@ void RunOperation(FileBlock fb, std::vector<uint8_t>& record, std::mt19937& rand
 // files get no operations until the open refuses them.
 bool ShortOfItsRecords(FileBlock fb) {
   const uintmax_t size = std::filesystem::file_size(kDataName);
-  return uintmax_t(fb->desc[0].allocated + 1) * uintmax_t(fb->rowSize) > size;
+  return uintmax_t(fb->desc[0].allocated + 1) * uintmax_t(fb->desc[0].length) > size;
 }
 
 void RunOperations(FileBlock fb, const Header& header) {
-  if (fb->rowSize < 4 || fb->rowSize > kMaxBuffer || ShortOfItsRecords(fb)) return;
-  std::vector<uint8_t> record(size_t(fb->rowSize), 0);
+  const int32_t length = fb->desc[0].length;  // the record length
+  if (length < 4 || length > kMaxBuffer || ShortOfItsRecords(fb)) return;
+  std::vector<uint8_t> record(size_t(length), 0);
   std::mt19937 random(header.seed);
   for (int op = 0; op < header.operations; ++op) {
     isam::ResetStatus();
