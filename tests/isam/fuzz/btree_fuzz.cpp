@@ -9,24 +9,18 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <filesystem>
-#include <fstream>
 #include <random>
 #include <string>
 
 #include "isam/btree.h"
 #include "isam/isam.h"
 #include "isam/status.h"
+#include "tests/fuzz/fuzz_support.h"
 #include "tests/isam/fuzz/fuzz_input.h"
 
 namespace {
 
 constexpr int kWalkLimit = 200;
-
-void WriteFile(const char* name, const uint8_t* data, size_t size) {
-  std::ofstream out(name, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(data), std::streamsize(size));
-}
 
 std::string RandomKey(std::mt19937& random) {
   static constexpr std::array<char, 6> kBytes = {'A', 'M', 'Z', '\0', '\x80', '\xff'};
@@ -77,9 +71,7 @@ void RunOperations(FileBlock fb, const fuzz_input::Header& header) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  auto dir = std::filesystem::temp_directory_path() / "btree_fuzz";
-  std::filesystem::create_directories(dir);
-  std::filesystem::current_path(dir);
+  fuzz_support::EnterScratchFolder("btree_fuzz");
   BTInitIsam(0, fuzz_input::kMinimalPool, 8);
   return IsamSucceeded ? 0 : 1;
 }
@@ -88,9 +80,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz_input::Header header;
   if (!fuzz_input::Decode(data, size, header)) return 0;
   std::array<uint8_t, fuzz_input::kRecordLength> dat = fuzz_input::DataHeader(header.keyCount);
-  WriteFile(fuzz_input::kDataName, dat.data(), dat.size());
-  WriteFile(fuzz_input::kIndexName, data + fuzz_input::kHeaderBytes,
-            size - fuzz_input::kHeaderBytes);
+  fuzz_support::WriteFile(fuzz_input::kDataName,
+                          {reinterpret_cast<const char*>(dat.data()), dat.size()});
+  fuzz_support::WriteFile(fuzz_input::kIndexName,
+                          {reinterpret_cast<const char*>(data) + fuzz_input::kHeaderBytes,
+                           size - fuzz_input::kHeaderBytes});
   FileBlock fb = nullptr;
   BTOpenFileBlock(fb, fuzz_input::kBase, false, false, false, false);
   if (!IsamSucceeded) return 0;

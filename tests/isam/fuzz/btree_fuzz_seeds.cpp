@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "isam/isam.h"
+#include "tests/fuzz/fuzz_support.h"
 #include "tests/isam/fuzz/fuzz_input.h"
 
 namespace {
@@ -56,9 +57,7 @@ int main(int argc, char** argv) {
   }
   std::filesystem::path out = std::filesystem::absolute(argv[1]);
   std::filesystem::create_directories(out);
-  auto work = std::filesystem::temp_directory_path() / "btree_fuzz_seeds";
-  std::filesystem::create_directories(work);
-  std::filesystem::current_path(work);
+  fuzz_support::EnterScratchFolder("btree_fuzz_seeds");
   BTInitIsam(0, fuzz_input::kMinimalPool, 8);
   const std::vector<Seed> seeds = {
       {{{5, 0}}, 0, 0},     {{{5, 0}}, 20, 0},           {{{3, 1}}, 70, 0},
