@@ -3,7 +3,8 @@
 // through record reads, inserts, rewrites and erases, key locates, inserts,
 // erases and walks, syncs and locks; then it is closed, and on request
 // rebuilt and walked again. Any result is fine as long as nothing reads or
-// writes outside its memory, nothing leaks and nothing hangs.
+// writes outside its memory, nothing leaks and nothing hangs. Built twice:
+// without a network, and on network type 2 (fileblock_net_fuzz).
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -140,7 +141,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   // The duplicate-and-close commit: a commit to the disk per operation
   // would take most of the time.
   isam::IsamUseCommit = false;
-  BTInitIsam(0, kMinimalPool, 8);
+  IsamStationNumber = kStation;
+  BTInitIsam(kNetType, kMinimalPool, 8);
   return IsamSucceeded ? 0 : 1;
 }
 
@@ -151,6 +153,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FileBlock fb = nullptr;
   BTOpenFileBlock(fb, kBase, false, false, header.flags & kJournaled, header.flags & kShared);
   if (IsamSucceeded) {
+    if ((header.flags & kShared) && (header.flags & kLockFirst)) BTLockFileBlock(fb);
     RunOperations(fb, header);
     BTCloseFileBlock(fb);
   }

@@ -31,6 +31,16 @@ constexpr uint8_t kJournaled = 1;
 constexpr uint8_t kShared = 2;
 constexpr uint8_t kRebuild = 4;
 constexpr int kRebuildKeysShift = 3;  // two bits: 1 + value % 3 keys
+constexpr uint8_t kLockFirst = 0x80;  // shared: locked right after the open
+
+// The engine's network type: 0, or 2 for the variant built with
+// FILEBLOCK_FUZZ_NET_TYPE=2, where a shared open goes through the DIA
+// file's station table and locks (station 1).
+#ifndef FILEBLOCK_FUZZ_NET_TYPE
+#define FILEBLOCK_FUZZ_NET_TYPE 0
+#endif
+constexpr uint8_t kNetType = FILEBLOCK_FUZZ_NET_TYPE;
+constexpr uint16_t kStation = 1;
 
 struct Header {
   uint8_t flags;

@@ -51,7 +51,8 @@ void Build(const Seed& seed) {
   for (int k = 0; k < kMaxKeys; ++k) defs[k] = kKeyDefs[k];
   BTCreateFileBlock(kBase, kRecordLength, uint16_t(seed.keys), defs);
   FileBlock fb = nullptr;
-  BTOpenFileBlock(fb, kBase, false, false, seed.journaled, false);
+  BTOpenFileBlock(fb, kBase, false, false, seed.journaled, kNetType != 0);
+  if (kNetType != 0) BTLockFileBlock(fb);
   for (int i = 0; i < seed.records && IsamSucceeded; ++i) Insert(fb, i, seed.keys);
   for (int i = 0; i < seed.erased && IsamSucceeded; ++i) Erase(fb, 1 + 3 * i, seed.keys);
   if (seed.endAtChange > 0) {
@@ -68,7 +69,8 @@ bool BuildInChild(const Seed& seed) {
   for (const char* name : {kDataName, kIndexName, kDiaName}) fuzz_support::RemoveFile(name);
   pid_t pid = fork();
   if (pid == 0) {
-    BTInitIsam(0, kMinimalPool, 8);
+    IsamStationNumber = kStation;
+    BTInitIsam(kNetType, kMinimalPool, 8);
     Build(seed);
     _exit(IsamSucceeded ? 0 : 1);
   }
@@ -81,6 +83,7 @@ bool BuildInChild(const Seed& seed) {
 std::string SeedBytes(const Seed& seed, uint8_t n) {
   Header header{uint8_t(n % 2 ? kRebuild | n << kRebuildKeysShift : 0), 40, n};
   if (seed.journaled) header.flags |= kJournaled;
+  if (kNetType != 0) header.flags |= kShared | kLockFirst;
   std::vector<std::string> files = {fuzz_support::ReadFileText(kDataName),
                                     fuzz_support::ReadFileText(kIndexName)};
   if (std::filesystem::exists(kDiaName)) files.push_back(fuzz_support::ReadFileText(kDiaName));
