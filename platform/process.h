@@ -26,6 +26,7 @@ void InstallExitHandler(ExitHandler handler);
 
 // Ends the program with `code`, running the exit-handler chain.
 [[noreturn]] void Halt(int code);
+int ExitCode();
 
 // For fuzz targets that run a program's steps in their own process: while a
 // hook is set, Halt records the code and calls it instead of ending the
@@ -33,7 +34,6 @@ void InstallExitHandler(ExitHandler handler);
 // exit-handler chain does not run. nullptr: Halt ends the process again.
 using HaltHook = void (*)(int code);
 void SetHaltHook(HaltHook hook);
-int ExitCode();
 
 // Free-memory figures in bytes: the largest free block and all free memory.
 // Plenty by default; HALB_FREE_MEMORY or SetFreeMemory lowers them.
