@@ -275,8 +275,13 @@ void CheckIndexFile(const FileblockFiles& files, Report& report) {
     return;
   }
   if (!HeadersComplete(files)) {
-    report.Problem(where, "holds readable headers of only " + std::to_string(GoodHeaders(files)) +
-                              " of " + std::to_string(data.keyCount) + " keys");
+    int bad = GoodHeaders(files) + 1;
+    std::string what =
+        static_cast<int>(files.Keys().size()) >= bad
+            ? "page size " + std::to_string(files.Keys()[bad - 1].pageSize) + " fits no key length"
+            : "the header lies past the end of the file";
+    report.Problem(where + " key " + std::to_string(bad),
+                   what + "; the keys from here on cannot be located");
     return;
   }
   int64_t rows = files.IndexSize() / files.RowSize();
