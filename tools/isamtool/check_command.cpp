@@ -16,7 +16,7 @@ int RunCheck(const std::string& name, RecordKind forced, ReadLock& lock, std::os
   out << name << ": ";
   if (report.Problems() == 0) {
     out << "sound, " << in.data.live << " live records of " << KindName(in.kind) << ", "
-        << in.files.Data().keyCount << " keys\n";
+        << in.files.Data().keyCount << (in.files.Data().keyCount == 1 ? " key\n" : " keys\n");
     return kExitDone;
   }
   out << report.Problems() << (report.Problems() == 1 ? " problem" : " problems") << " found\n";

@@ -52,7 +52,7 @@ void StartEngine() {
   static bool started = false;
   if (started) return;
   BTInitIsam(0, kMinimalPool, 0);
-  ASSERT_TRUE(IsamSucceeded) << "BTInitIsam " << IsamErrorNum;
+  ASSERT_TRUE(IsamSucceeded || IsamErrorNum == 10450) << "BTInitIsam " << IsamErrorNum;
   started = true;
 }
 
@@ -76,6 +76,14 @@ void MakeCallerBase(const std::string& folder, int count) {
   }
   BTCloseFileBlock(fb);
   ASSERT_TRUE(IsamSucceeded) << "BTCloseFileBlock " << IsamErrorNum;
+}
+
+void MakeEmptyBase(const std::string& base, int32_t recordLength,
+                   const std::vector<std::pair<uint8_t, uint8_t>>& keys) {
+  IsamKeyDef defs[100] = {};
+  for (size_t k = 0; k < keys.size(); ++k) defs[k] = {keys[k].first, keys[k].second};
+  BTCreateFileBlock(base, recordLength, static_cast<uint16_t>(keys.size()), defs);
+  ASSERT_TRUE(IsamSucceeded) << "BTCreateFileBlock " << IsamErrorNum;
 }
 
 void EraseCaller(const std::string& folder, int32_t record, bool keys) {

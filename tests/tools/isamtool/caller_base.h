@@ -4,6 +4,8 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace isamtool_test {
 
@@ -18,6 +20,10 @@ void StartEngine();
 // USRSFIL in `folder` with `count` callers, stored in a scattered order of
 // their names and indexed by all six keys.
 void MakeCallerBase(const std::string& folder, int count);
+// An empty fileblock `base` of records of `recordLength` bytes and keys of
+// (length, duplicates allowed).
+void MakeEmptyBase(const std::string& base, int32_t recordLength,
+                   const std::vector<std::pair<uint8_t, uint8_t>>& keys);
 // Erases record `record` from the database; with `keys`, its six keys too.
 void EraseCaller(const std::string& folder, int32_t record, bool keys);
 // Erases key k of record `record` alone.
