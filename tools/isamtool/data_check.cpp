@@ -1,5 +1,6 @@
 #include "tools/isamtool/data_check.h"
 
+#include <algorithm>
 #include <string>
 
 #include "isam/fileblock.h"
@@ -36,7 +37,7 @@ void CheckCounts(const FileblockFiles& files, DataFacts& facts, Report& report) 
     report.Problem(Where(files), "the file ends inside record " + std::to_string(size / length) +
                                      " (" + std::to_string(size) + " bytes are not whole " +
                                      std::to_string(length) + "-byte records)");
-  facts.recordsInFile = static_cast<int32_t>(size / length - 1);
+  facts.recordsInFile = static_cast<int32_t>(std::max<int64_t>(0, size / length - 1));
   if (h.allocated < 0)
     report.Problem(Where(files), "the header gives " + std::to_string(h.allocated) + " records");
   else if (h.allocated > facts.recordsInFile)

@@ -45,7 +45,7 @@ TEST_P(SoundBase, ChecksCleanAndShowsItsShape) {
   EXPECT_EQ(check.exitCode, 0) << check.out << check.err;
   EXPECT_EQ(check.out,
             "USRSFIL: sound, " + std::to_string(live) + " live records of callers, 6 keys\n");
-  EXPECT_EQ(check.err, "");
+  EXPECT_EQ(check.err, "");  // no progress where standard error is no terminal
 
   Outcome stat = RunIsamtool(dir.Path(), {"stat", "usrsfil", "--json"});
   ASSERT_EQ(stat.exitCode, 0) << stat.err;
@@ -78,7 +78,7 @@ INSTANTIATE_TEST_SUITE_P(Shapes, SoundBase,
                                            Shape{"OnePage", 62, 0, 1, 1},
                                            Shape{"TwoLevels", 200, 0, 2, -1},
                                            Shape{"TwoLevelsErased", 200, 5, 2, -1},
-                                           Shape{"ThreeLevels", 5000, 0, 3, -1}),
+                                           Shape{"ThreeLevels", 6000, 0, 3, -1}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // The three files of a damaged copy, as bytes.
