@@ -29,25 +29,27 @@ void CheckMarker(const FileblockFiles& files, Report& report) {
 }
 
 // The header's counts against each other and against the file's size.
+// Bytes past the allocated records are left by an insert that was rolled
+// back; the engine writes over them, so they are only noted.
 void CheckCounts(const FileblockFiles& files, DataFacts& facts, Report& report) {
   const DataHeader& h = files.Data();
   int64_t length = h.recordLength;
   int64_t size = files.DataSize();
-  if (size % length != 0)
+  facts.recordsInFile = static_cast<int32_t>(std::max<int64_t>(0, size / length - 1));
+  bool partial = size % length != 0;
+  if (partial && size / length <= h.allocated)
     report.Problem(Where(files), "the file ends inside record " + std::to_string(size / length) +
                                      " (" + std::to_string(size) + " bytes are not whole " +
                                      std::to_string(length) + "-byte records)");
-  facts.recordsInFile = static_cast<int32_t>(std::max<int64_t>(0, size / length - 1));
   if (h.allocated < 0)
     report.Problem(Where(files), "the header gives " + std::to_string(h.allocated) + " records");
   else if (h.allocated > facts.recordsInFile)
     report.Problem(Where(files), "the header names record " + std::to_string(h.allocated) +
                                      ", past the end of the file (it holds " +
                                      std::to_string(facts.recordsInFile) + " records)");
-  else if (h.allocated < facts.recordsInFile)
-    report.Problem(Where(files), "the file holds " + std::to_string(facts.recordsInFile) +
-                                     " records, the header names only " +
-                                     std::to_string(h.allocated));
+  else if (h.allocated < facts.recordsInFile || partial)
+    report.Note(Where(files) + " holds bytes past its " + std::to_string(h.allocated) +
+                " allocated records (left by an operation rolled back; not in use)");
   if (h.freeCount < 0 || (h.allocated >= 0 && h.freeCount > h.allocated))
     report.Problem(Where(files), "free count " + std::to_string(h.freeCount) + " of " +
                                      std::to_string(h.allocated) + " records");

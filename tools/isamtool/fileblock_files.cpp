@@ -48,7 +48,8 @@ FileNames NamesOf(const std::string& name) {
   isam::FileBaseNames base = isam::SplitNames(name.substr(0, kMaxName));
   return {isam::ForceExtension(base.data, isam::kDataExtension),
           isam::ForceExtension(base.index, isam::kIndexExtension),
-          isam::ForceExtension(base.data, isam::kDiaExtension)};
+          isam::ForceExtension(base.data, isam::kDiaExtension),
+          isam::ForceExtension(base.data, isam::kSaveExtension)};
 }
 
 std::string ShortName(const std::string& path) {

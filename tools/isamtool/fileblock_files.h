@@ -35,10 +35,10 @@ struct KeyHeader {
 };
 
 struct FileNames {
-  std::string data, index, dia;
+  std::string data, index, dia, saved;
 };
-// The engine's names for a fileblock NAME: NAME.DAT, NAME.IX, NAME.DIA
-// ("DATA;IDX" names the index apart).
+// The engine's names for a fileblock NAME: NAME.DAT, NAME.IX, NAME.DIA and
+// the rebuild's saved data file NAME.SAV ("DATA;IDX" names the index apart).
 FileNames NamesOf(const std::string& name);
 
 // The base name without folder, for messages ("USRSFIL.DAT").

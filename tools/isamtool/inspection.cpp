@@ -1,5 +1,6 @@
 #include "tools/isamtool/inspection.h"
 
+#include "isam/dos_layer.h"
 #include "tools/isamtool/record_keys_check.h"
 
 namespace isamtool {
@@ -72,6 +73,12 @@ void ReportDia(const Inspection& in, Report& report) {
   if (in.dia.kind == DiaKind::kJournal)
     report.Problem(dia, "holds an unfinished journal of " + std::to_string(in.dia.size) +
                             " bytes (not replayed here; the engine replays it at its next open)");
+  // The rebuild renames the data file to the saved one and copies the
+  // records back: until it ends, the data file may lack records.
+  if (isam::FileExists(in.files.Names().saved))
+    report.Problem(ShortName(in.files.Names().saved),
+                   "a rebuild was interrupted or is running: the data file may lack records "
+                   "(the next import completes the rebuild)");
   if (in.dia.lockedElsewhere)
     report.Note("another station is working on the fileblock now; what is read may change");
 }

@@ -19,9 +19,10 @@ const char* const kFiles[] = {"USRSFIL.DAT", "USRSFIL.IX", "USRSFIL.DIA"};
 struct Shape {
   const char* name;
   int callers;
-  int erased;  // records erased with their keys, from record 2 on
-  int depth;   // of key 1
-  int pages;   // of key 1; -1: not pinned
+  int erased;              // records erased with their keys, from record 2 on
+  int depth;               // of key 1
+  int pages;               // of key 1; -1: not pinned
+  bool freePages = false;  // key 1 has pages on its free chain
 };
 
 void PrintTo(const Shape& s, std::ostream* os) {
@@ -69,7 +70,11 @@ TEST_P(SoundBase, ChecksCleanAndShowsItsShape) {
   if (s.pages >= 0) {
     EXPECT_EQ(j["keys"][0]["pages"], s.pages);
   }
-  EXPECT_EQ(j["keys"][0]["free_pages"], 0);
+  if (s.freePages) {
+    EXPECT_GT(j["keys"][0]["free_pages"], 0);
+  } else {
+    EXPECT_EQ(j["keys"][0]["free_pages"], 0);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Shapes, SoundBase,
@@ -78,6 +83,7 @@ INSTANTIATE_TEST_SUITE_P(Shapes, SoundBase,
                                            Shape{"OnePage", 62, 0, 1, 1},
                                            Shape{"TwoLevels", 200, 0, 2, -1},
                                            Shape{"TwoLevelsErased", 200, 5, 2, -1},
+                                           Shape{"ShrunkTree", 1000, 300, 2, -1, true},
                                            Shape{"ThreeLevels", 6000, 0, 3, -1}),
                          [](const auto& info) { return std::string(info.param.name); });
 
@@ -180,6 +186,9 @@ const Damage kDamages[] = {
     {"InUseMarkerSet", [](Files& f, const std::string&) { f.dat[20] = 1; }, "in-use marker is 1"},
     {"UnfinishedJournal", [](Files& f, const std::string&) { f.dia = std::string(40, '\7'); },
      "USRSFIL.DIA: holds an unfinished journal of 40 bytes"},
+    {"SavedFileOfAnInterruptedRebuild",
+     [](Files& f, const std::string& folder) { WriteBytes(folder + "/USRSFIL.SAV", f.dat); },
+     "USRSFIL.SAV: a rebuild was interrupted"},
     {"IndexFileMissing", [](Files& f, const std::string&) { f.ix.clear(); },
      "USRSFIL.IX: missing or unreadable"},
     {"PagesOverwritten",
@@ -192,6 +201,12 @@ const Damage kDamages[] = {
        for (size_t i = 0; i < 26; ++i) f.ix[i] = '\x7F';
      },
      "fits no key length"},
+};
+
+class IsamtoolCheckNotes : public ::testing::Test {
+ protected:
+  void SetUp() override { StartEngine(); }
+  Folder dir;
 };
 
 void PrintTo(const Damage& d, std::ostream* os) {
@@ -215,6 +230,17 @@ class DamagedBase : public ::testing::TestWithParam<Damage> {
   Folder dir;
 };
 Folder* DamagedBase::base_ = nullptr;
+
+TEST_F(IsamtoolCheckNotes, RecordsPastTheAllocatedOnesAreNotedOnly) {
+  ASSERT_NO_FATAL_FAILURE(MakeCallerBase(dir.Path(), 5));
+  std::string dat = ReadBytes(dir / "USRSFIL.DAT");
+  WriteBytes(dir / "USRSFIL.DAT", dat + std::string(kCallerRecordSize + 7, 'x'));
+  Outcome run = RunIsamtool(dir.Path(), {"check"});
+  EXPECT_EQ(run.exitCode, 0) << run.out;
+  EXPECT_EQ(run.out,
+            "note: USRSFIL.DAT holds bytes past its 5 allocated records (left by an operation "
+            "rolled back; not in use)\nUSRSFIL: sound, 5 live records of callers, 6 keys\n");
+}
 
 TEST_P(DamagedBase, IsReportedWithExitCodeOne) {
   for (const char* name : {"USRSFIL.DAT", "USRSFIL.IX"}) fs::copy_file(*base_ / name, dir / name);
