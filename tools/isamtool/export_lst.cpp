@@ -106,9 +106,12 @@ class MessageLstWriter : public LstWriter {
   void Body(const std::vector<uint8_t>& bytes);
 };
 
+// The width of a message text field, 0 for the other tags.
 size_t FieldWidth(const std::string& tag) {
-  if (tag == "FROM-NAME" || tag == "SUBJECT" || tag == "TO-NAME") return 25;
-  if (tag == "RECEIVED") return 20;
+  if (tag == "TO-NAME") return decltype(MessageRec::ToName)::kMax;
+  if (tag == "FROM-NAME") return decltype(MessageRec::FromName)::kMax;
+  if (tag == "SUBJECT") return decltype(MessageRec::Subject)::kMax;
+  if (tag == "RECEIVED") return decltype(MessageRec::Received)::kMax;
   return 0;
 }
 
