@@ -14,7 +14,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const char* const kFiles[] = {"USRSFIL.DAT", "USRSFIL.IX", "USRSFIL.DIA"};
 
 struct Shape {
   const char* name;
