@@ -6,6 +6,7 @@
 //      that a shared fileblock is read under its temporary read lock.
 //   3. The subcommand runs on each fileblock it names.
 #include <CLI/CLI.hpp>
+#include <cctype>
 #include <iostream>
 #include <map>
 #include <vector>
@@ -26,8 +27,7 @@ constexpr const char* kVersion = "isamtool 1.0 (HALBERON Release 2.01 data utili
 struct Options {
   std::string name;
   bool callers = false, messages = false, json = false;
-  std::string kindWord, output;
-  ExportFormat format = ExportFormat::kLst;
+  std::string kindWord, output, formatWord = "lst";
 };
 
 RecordKind ForcedKind(const Options& o) {
@@ -81,12 +81,8 @@ void DefineExport(CLI::App& app, Options& o) {
       ->check(CLI::IsMember({"callers", "messages"}));
   exp->add_option("NAME", o.name,
                   "fileblock name; default USRSFIL for callers, MAILFIL for messages");
-  const std::map<std::string, ExportFormat> formats = {{"lst", ExportFormat::kLst},
-                                                       {"csv", ExportFormat::kCsv},
-                                                       {"json", ExportFormat::kJson},
-                                                       {"sqlite", ExportFormat::kSqlite}};
-  exp->add_option("--format,-f", o.format, "lst (default), csv, json or sqlite")
-      ->transform(CLI::CheckedTransformer(formats, CLI::ignore_case));
+  exp->add_option("--format,-f", o.formatWord, "lst (default), csv, json or sqlite")
+      ->check(CLI::IsMember({"lst", "csv", "json", "sqlite"}, CLI::ignore_case));
   exp->add_option("--output,-o", o.output, "the file to write; default standard output");
 }
 
@@ -106,10 +102,19 @@ int RunNamed(const std::string& command, const Options& o, isamtool::ReadLock& l
   return code;
 }
 
+ExportFormat FormatOf(std::string word) {
+  for (char& c : word) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  const std::map<std::string, ExportFormat> formats = {{"lst", ExportFormat::kLst},
+                                                       {"csv", ExportFormat::kCsv},
+                                                       {"json", ExportFormat::kJson},
+                                                       {"sqlite", ExportFormat::kSqlite}};
+  return formats.at(word);
+}
+
 int RunExport(const Options& o, isamtool::ReadLock& lock) {
   RecordKind kind = o.kindWord == "messages" ? RecordKind::kMessages : RecordKind::kCallers;
   std::string name = o.name.empty() ? isamtool::DefaultName(kind) : o.name;
-  return isamtool::RunExport(kind, name, o.format, o.output, lock, std::cerr);
+  return isamtool::RunExport(kind, name, FormatOf(o.formatWord), o.output, lock, std::cerr);
 }
 
 }  // namespace
@@ -136,7 +141,6 @@ int main(int argc, char** argv) {
     return isamtool::kExitCannotRun;
   }
   const std::string command = app.get_subcommands().front()->get_name();
-  std::cout.flush();
   if (command == "export") return RunExport(o, lock);  // 3
   return RunNamed(command, o, lock);
 }
