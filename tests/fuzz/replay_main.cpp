@@ -13,7 +13,8 @@
 #include <string>
 #include <vector>
 
-extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv);
+// A target need not have a start of its own, as with libFuzzer.
+extern "C" __attribute__((weak)) int LLVMFuzzerInitialize(int* argc, char*** argv);
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
 
 namespace {
@@ -38,7 +39,7 @@ std::vector<std::filesystem::path> Inputs(int argc, char** argv) {
 int main(int argc, char** argv) {
   // Read before the target's start, which may change the current folder.
   std::vector<std::filesystem::path> inputs = Inputs(argc, argv);
-  if (LLVMFuzzerInitialize(&argc, &argv) != 0) return 1;
+  if (LLVMFuzzerInitialize != nullptr && LLVMFuzzerInitialize(&argc, &argv) != 0) return 1;
   for (const auto& path : inputs) {
     std::ifstream in(path, std::ios::binary);
     const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
