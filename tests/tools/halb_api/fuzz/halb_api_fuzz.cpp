@@ -3,7 +3,9 @@
 // the arguments, one a line; after it: HALB_API.DAT (without a separator
 // there is no request file). Whatever they hold, the run ends with one of
 // the exit codes 0 to 6, a refused or unreadable request leaves the file as
-// it was, and a file HALB_API wrote is exactly one record.
+// it was, a file HALB_API wrote is exactly one record, and a request run
+// changes nothing of the record but its version and the request line.
+#include <cctype>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -39,6 +41,11 @@ int Run(std::vector<std::string>& args) {
 
 halb_api::RequestRec builtIn;
 
+bool IsInit(std::string word) {
+  for (char& c : word) c = char(std::toupper(static_cast<unsigned char>(c)));
+  return word == "INIT";
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -66,5 +73,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       after != files[1])
     __builtin_trap();
   if (code == 0 && after.size() != halb_api::kRequestRecSize) __builtin_trap();
+  // Reserved and the service flags follow the version byte.
+  const size_t kept = 1 + 1 + halb_api::kServiceCount;
+  const bool requestRun = args.size() > 1 && !IsInit(args[1]);
+  if (code == 0 && requestRun && hasFile && after.compare(1, kept - 1, files[1], 1, kept - 1) != 0)
+    __builtin_trap();
   return 0;
 }

@@ -2,7 +2,9 @@
 // CORVENTA.CNF and a CORVUSRS.DAT that are the input (split at the file
 // separator). Whatever the files hold, the run ends with exit code 0 or
 // 1, and CORVUSRS.DAT keeps its size and every byte after the header
-// record: only the header record is ever written back.
+// record: only the header record is ever written back, and only to a file
+// whose header states the record length (a file rejected at the open is
+// left exactly as it was).
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -14,9 +16,18 @@ int rostdump_main(int argc, char** argv);
 
 namespace {
 
+constexpr size_t kRecordLengthAt = 12;
+
+bool StatesTheRecordLength(std::string_view file) {
+  return file.size() >= LegacyCallerRecSize &&
+         (uint8_t(file[kRecordLengthAt]) | uint8_t(file[kRecordLengthAt + 1]) << 8) ==
+             LegacyCallerRecSize;
+}
+
 void CheckDataFileKept(std::string_view before) {
   const std::string after = fuzz_support::ReadFileText("CORVUSRS.DAT");
   if (after.size() != before.size()) __builtin_trap();
+  if (!StatesTheRecordLength(before) && after != before) __builtin_trap();
   if (after.size() > LegacyCallerRecSize &&
       std::string_view(after).substr(LegacyCallerRecSize) != before.substr(LegacyCallerRecSize))
     __builtin_trap();
