@@ -110,11 +110,13 @@ DataFacts CheckDataFile(const FileblockFiles& files, Report& report) {
 
 void ForEachLiveRecord(const FileblockFiles& files, DataFacts& facts, Report& report,
                        const LiveRecord& live) {
-  if (!facts.recordsReadable) return;
+  facts.live = 0;
+  // The buffer is taken only for a record the file holds: a header may
+  // state any record length, a file of records bounds it.
+  if (!facts.recordsReadable || facts.readable == 0) return;
   const int32_t length = files.Data().recordLength;
   std::vector<uint8_t> bytes(static_cast<size_t>(length));
   Progress progress("records", facts.readable);
-  facts.live = 0;
   for (int32_t n = 1; n <= facts.readable; ++n) {
     progress.Step(n);
     if (facts.free[n]) continue;

@@ -26,7 +26,9 @@ std::vector<std::string> Arguments(std::string_view text) {
   std::vector<std::string> args = {(fuzz_support::ScratchFolder() / "halb_api").string()};
   while (!text.empty()) {
     size_t end = text.find('\n');
-    args.emplace_back(text.substr(0, end));
+    // An argument ends at its first NUL, as in every command line.
+    const std::string_view arg = text.substr(0, end);
+    args.emplace_back(arg.substr(0, arg.find('\0')));
     text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
   }
   return args;
