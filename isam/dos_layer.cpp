@@ -122,6 +122,7 @@ bool FileCreate(IsamFileRec& f) {
     return false;
   }
   f.handle = h;
+  f.uncommitted = true;
   return true;
 }
 
@@ -136,6 +137,7 @@ bool FileOpen(IsamFileRec& f, bool shared, bool readOnly) {
     return false;
   }
   f.handle = h;
+  f.uncommitted = !readOnly;
   return true;
 }
 
@@ -188,6 +190,7 @@ bool FileReadExact(const IsamFileRec& f, void* buffer, uint32_t count) {
 
 bool FileWrite(const IsamFileRec& f, const void* buffer, uint32_t count) {
   Record(kCallWrite);
+  f.uncommitted = true;
   uint32_t done = 0;
   if (!Check(platform::DosWrite(f.handle, buffer, count, done), Mapping::kHandle)) return false;
   if (done < count) {
@@ -232,7 +235,9 @@ bool FileWriteZeros(const IsamFileRec& f, int64_t position, uint32_t length) {
   return true;
 }
 
-bool FileCommit(IsamFileRec& f, bool shared, bool& reopened) {
+namespace {
+
+bool CommitHandle(IsamFileRec& f, bool shared, bool& reopened) {
   reopened = false;
   if (IsamUseCommit) {
     Record(kCallCommit);
@@ -250,6 +255,14 @@ bool FileCommit(IsamFileRec& f, bool shared, bool& reopened) {
   }
   reopened = true;
   return FileClose(f) && FileOpen(f, false, false);
+}
+
+}  // namespace
+
+bool FileCommit(IsamFileRec& f, bool shared, bool& reopened) {
+  if (!CommitHandle(f, shared, reopened)) return false;
+  f.uncommitted = false;
+  return true;
 }
 
 bool FileLockRegion(const IsamFileRec& f, uint32_t offset, uint32_t length,
