@@ -50,37 +50,22 @@ void PageImage::RemoveAt(uint16_t i) {
   SetCount(static_cast<uint16_t>(n - 1));
 }
 
-namespace {
-
-bool ValidChild(const IsamFileDesc& d, int32_t page) {
-  return page >= 0 && page <= d.allocated;
-}
-
-bool PageFitsKey(const PageImage& img, const IsamFileDesc& d) {
-  uint16_t n = img.Count();
-  if (n > kMaxItems || !ValidChild(d, img.Leftmost())) return false;
-  for (uint16_t i = 1; i <= n; ++i) {
-    RawItem item = img.Get(i);
-    if (item.bytes[kItemKeyOffset] > d.keyLength || !ValidChild(d, item.Child())) return false;
-  }
-  return true;
-}
-
-}  // namespace
-
-bool LoadPage(FileBlock fb, uint16_t k, int32_t page, PageImage& img) {
+const PageImage* ViewPage(FileBlock fb, uint16_t k, int32_t page) {
   const IsamFileDesc& d = fb->desc[k];
   if (page <= 0 || page > d.allocated) {
     Fail(kErrMustRebuild);
-    return false;
+    return nullptr;
   }
-  uint8_t* buffer = FetchPage(fb, k, page);
-  if (!buffer) return false;
-  std::memcpy(img.bytes, buffer, sizeof img.bytes);
-  if (!PageFitsKey(img, d)) {
-    Fail(kErrMustRebuild);
-    return false;
-  }
+  // The pool checked the page against the key when it read it from the
+  // disk; since then only the engine's own changes reached the buffer.
+  const uint8_t* buffer = FetchPage(fb, k, page);
+  return buffer != nullptr ? reinterpret_cast<const PageImage*>(buffer) : nullptr;
+}
+
+bool LoadPage(FileBlock fb, uint16_t k, int32_t page, PageImage& img) {
+  const PageImage* view = ViewPage(fb, k, page);
+  if (view == nullptr) return false;
+  std::memcpy(img.bytes, view->bytes, sizeof img.bytes);
   return true;
 }
 

@@ -177,7 +177,7 @@ bool ReadPage(PageNode* node, FileBlock fb, uint16_t key, int32_t page) {
   if (buffer == nullptr) return false;
   if (!FileReadAt(fb->index, PagePosition(fb, key, page), buffer,
                   static_cast<uint32_t>(d.length)) ||
-      !UnpackItems(buffer, d.keyLength)) {
+      !UnpackItems(buffer, d.keyLength) || !PageFitsKey(buffer, d)) {
     Detach(node);
     return false;
   }
