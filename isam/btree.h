@@ -64,8 +64,11 @@ struct PageImage {
 const PageImage* ViewPage(FileBlock fb, uint16_t k, int32_t page);
 // A copy of page p of key k, as ViewPage gives it, for a change.
 bool LoadPage(FileBlock fb, uint16_t k, int32_t page, PageImage& img);
-// Stores img as page p of key k: the before-image is journaled first when
-// the fileblock is journaled, then the buffer is replaced and marked dirty.
+// Page p of key k in its pool buffer, for a change in place: the
+// before-image is journaled first when the fileblock is journaled, and the
+// buffer is marked dirty. Good only until the next fetch of any page.
+PageImage* ChangePage(FileBlock fb, uint16_t k, int32_t page);
+// Stores img as page p of key k, as ChangePage does.
 bool SavePage(FileBlock fb, uint16_t k, int32_t page, const PageImage& img);
 // A newly allocated page of key k, filled with img.
 bool SaveNewPage(FileBlock fb, uint16_t k, int32_t& page, const PageImage& img);

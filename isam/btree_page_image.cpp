@@ -69,11 +69,17 @@ bool LoadPage(FileBlock fb, uint16_t k, int32_t page, PageImage& img) {
   return true;
 }
 
-bool SavePage(FileBlock fb, uint16_t k, int32_t page, const PageImage& img) {
+PageImage* ChangePage(FileBlock fb, uint16_t k, int32_t page) {
   uint8_t* buffer = FetchPage(fb, k, page);
-  if (!buffer || !JournalPageBuffer(fb, buffer)) return false;
-  std::memcpy(buffer, img.bytes, sizeof img.bytes);
+  if (!buffer || !JournalPageBuffer(fb, buffer)) return nullptr;
   MarkDirty(buffer);
+  return reinterpret_cast<PageImage*>(buffer);
+}
+
+bool SavePage(FileBlock fb, uint16_t k, int32_t page, const PageImage& img) {
+  PageImage* buffer = ChangePage(fb, k, page);
+  if (buffer == nullptr) return false;
+  std::memcpy(buffer->bytes, img.bytes, sizeof img.bytes);
   return true;
 }
 
