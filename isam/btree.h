@@ -49,6 +49,9 @@ struct PageImage {
   int32_t Leftmost() const { return GetInt32(bytes + kPageLeftmostOffset); }
   void SetLeftmost(int32_t p) { PutInt32(bytes + kPageLeftmostOffset, p); }
   RawItem Get(uint16_t i) const;  // 1-based
+  const uint8_t* ItemBytes(uint16_t i) const {
+    return bytes + kPageHeaderSize + (i - 1) * kItemSpacing;
+  }
   void Put(uint16_t i, const RawItem& item);
   // The child left of item i+1: the leftmost child for 0, else item i's.
   int32_t ChildAt(uint16_t i) const { return i == 0 ? Leftmost() : Get(i).Child(); }

@@ -32,7 +32,7 @@ bool SearchTree(FileBlock fb, uint16_t k, const std::string& s, int32_t r, int32
     PageSearch at = SearchPage(*img, s, r, d.duplicates);
     found = at.found;
     if (found) {
-      record = img->Get(at.mid).Record();
+      record = GetInt32(img->ItemBytes(at.mid) + kItemRecordOffset);
       d.path[d.depth - 1].index = static_cast<uint8_t>(at.mid);
     } else {
       d.path[d.depth - 1].index = static_cast<uint8_t>(at.hi);
@@ -80,9 +80,10 @@ bool NextKey(FileBlock fb, uint16_t k, std::string& s, int32_t& r) {
     IsamPathEntry& at = d.path[d.depth - 1];
     if (at.index < img->Count()) {
       ++at.index;
-      RawItem item = img->Get(at.index);
-      s = item.Key();
-      r = item.Record();
+      // Into the caller's string, whose room a walk reuses at every step.
+      const uint8_t* item = img->ItemBytes(at.index);
+      s.assign(reinterpret_cast<const char*>(item + kItemKeyOffset + 1), item[kItemKeyOffset]);
+      r = GetInt32(item + kItemRecordOffset);
     } else {
       d.depth = 0;
     }

@@ -7,10 +7,11 @@
 // engine takes (BTInitIsam(0, 0, 0)).
 //
 // Each benchmark times both on the same keys in the same run and reports
-// the engine's time; the counters give both rates (operations per second)
-// and `ratio`, the engine's rate over SQLite's (above 1: the engine is
-// faster). Every timed step starts on files opened afresh, so that both
-// begin with an empty cache over files the system has cached.
+// the engine's time; the counters give both rates (operations per second),
+// `ratio`, the engine's rate over SQLite's (above 1: the engine is faster),
+// and per operation the engine's file operations (page reads and writes,
+// counted by the fault seam) and SQLite's page-cache misses. Every timed step starts on files
+// opened afresh, so that both begin with an empty cache over files the system has cached.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
@@ -24,6 +25,7 @@
 
 #include "isam/btree.h"
 #include "isam/isam.h"
+#include "platform/fault_injection.h"
 
 namespace {
 
@@ -151,6 +153,12 @@ class Sqlite {
     sqlite3_close(db_);
     Open();
   }
+  // Pages read from the file since the last call.
+  int CacheMisses() {
+    int now = 0, highest = 0;
+    sqlite3_db_status(db_, SQLITE_DBSTATUS_CACHE_MISS, &now, &highest, 1);
+    return now;
+  }
   void Insert(const std::vector<std::string>& keys) {
     Transaction("INSERT INTO t VALUES(?1, ?2)", [&](sqlite3_stmt* st) {
       for (size_t i = 0; i < keys.size(); ++i) {
@@ -216,8 +224,45 @@ enum class Step { kInsert, kLocate, kWalk, kErase };
 // One step on n keys for both, the trees built (untimed) before it.
 struct Times {
   double engine = 0, sqlite = 0;
+  double engineReads = 0, sqliteReads = 0;  // pages read from the files
   bool ok = true;
 };
+
+// Counts the engine's file reads (and every other file operation but the
+// commits and locks) through the fault seam, which never fires here.
+double CountedSeconds(double& reads, const std::function<void()>& step) {
+  platform::ArmFault("1000000000000:5");
+  double seconds = Seconds(step);
+  reads = double(platform::FaultCount());
+  platform::ArmFault("");
+  return seconds;
+}
+
+// The timed step itself, on trees built before it.
+void Measure(Step step, const std::vector<std::string>& keys, const std::vector<size_t>& order,
+             Engine& engine, Sqlite& sqlite, Times& t) {
+  const size_t n = keys.size();
+  size_t a = n, b = n;
+  switch (step) {
+    case Step::kInsert:
+      t.engine = CountedSeconds(t.engineReads, [&] { engine.Insert(keys); });
+      t.sqlite = Seconds([&] { sqlite.Insert(keys); });
+      break;
+    case Step::kLocate:
+      t.engine = CountedSeconds(t.engineReads, [&] { a = engine.Locate(keys, order); });
+      t.sqlite = Seconds([&] { b = sqlite.Locate(keys, order); });
+      break;
+    case Step::kWalk:
+      t.engine = CountedSeconds(t.engineReads, [&] { a = engine.Walk(); });
+      t.sqlite = Seconds([&] { b = sqlite.Walk(); });
+      break;
+    case Step::kErase:
+      t.engine = CountedSeconds(t.engineReads, [&] { engine.Erase(keys, order); });
+      t.sqlite = Seconds([&] { sqlite.Erase(keys, order); });
+      break;
+  }
+  t.ok = t.ok && a == n && b == n;
+}
 
 Times RunStep(Step step, size_t n, bool largePool) {
   const std::vector<std::string> keys = RandomKeys(n, 1);
@@ -233,30 +278,9 @@ Times RunStep(Step step, size_t n, bool largePool) {
     engine.Reopen();
     sqlite.Reopen();
   }
-  switch (step) {
-    case Step::kInsert:
-      t.engine = Seconds([&] { engine.Insert(keys); });
-      t.sqlite = Seconds([&] { sqlite.Insert(keys); });
-      break;
-    case Step::kLocate: {
-      size_t a = 0, b = 0;
-      t.engine = Seconds([&] { a = engine.Locate(keys, order); });
-      t.sqlite = Seconds([&] { b = sqlite.Locate(keys, order); });
-      t.ok = t.ok && a == n && b == n;
-      break;
-    }
-    case Step::kWalk: {
-      size_t a = 0, b = 0;
-      t.engine = Seconds([&] { a = engine.Walk(); });
-      t.sqlite = Seconds([&] { b = sqlite.Walk(); });
-      t.ok = t.ok && a == n && b == n;
-      break;
-    }
-    case Step::kErase:
-      t.engine = Seconds([&] { engine.Erase(keys, order); });
-      t.sqlite = Seconds([&] { sqlite.Erase(keys, order); });
-      break;
-  }
+  sqlite.CacheMisses();
+  Measure(step, keys, order, engine, sqlite, t);
+  t.sqliteReads = sqlite.CacheMisses();
   return t;
 }
 
@@ -271,11 +295,15 @@ void BM_Step(benchmark::State& state) {
     state.SetIterationTime(t.engine);
     total.engine += t.engine;
     total.sqlite += t.sqlite;
+    total.engineReads += t.engineReads;
+    total.sqliteReads += t.sqliteReads;
   }
   const double ops = double(n) * double(state.iterations());
   state.counters["engine_ops_per_s"] = ops / total.engine;
   state.counters["sqlite_ops_per_s"] = ops / total.sqlite;
   state.counters["ratio"] = total.sqlite / total.engine;
+  state.counters["engine_file_ops_per_op"] = total.engineReads / ops;
+  state.counters["sqlite_page_reads_per_op"] = total.sqliteReads / ops;
 }
 
 // range(0): keys; range(1): 0 for the minimal pool of 8, 1 for the large pool.
