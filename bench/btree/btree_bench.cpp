@@ -306,18 +306,24 @@ void BM_Step(benchmark::State& state) {
   state.counters["sqlite_page_reads_per_op"] = total.sqliteReads / ops;
 }
 
-// range(0): keys; range(1): 0 for the minimal pool of 8, 1 for the large pool.
+// range(0): keys; range(1): 0 for the minimal pool of 8, 1 for the large
+// pool. The smaller sizes run several times, so that each figure rests on
+// about a second of work.
+template <int64_t keys, int64_t iterations>
 void Sizes(benchmark::internal::Benchmark* b) {
   b->ArgNames({"keys", "large_pool"})->Unit(benchmark::kMillisecond)->UseManualTime();
-  for (int64_t n : {10000, 100000, 1000000})
-    for (int64_t large : {0, 1}) b->Args({n, large});
-  b->Iterations(1);
+  b->Args({keys, 0})->Args({keys, 1})->Iterations(iterations);
 }
 
-BENCHMARK(BM_Step<Step::kInsert>)->Name("insert")->Apply(Sizes);
-BENCHMARK(BM_Step<Step::kLocate>)->Name("locate")->Apply(Sizes);
-BENCHMARK(BM_Step<Step::kWalk>)->Name("walk")->Apply(Sizes);
-BENCHMARK(BM_Step<Step::kErase>)->Name("erase")->Apply(Sizes);
+#define HALB_STEP(step, name)                                                \
+  BENCHMARK(BM_Step<step>)->Name(name)->Apply(Sizes<10000, 20>);  /* 10^4 */ \
+  BENCHMARK(BM_Step<step>)->Name(name)->Apply(Sizes<100000, 3>);  /* 10^5 */ \
+  BENCHMARK(BM_Step<step>)->Name(name)->Apply(Sizes<1000000, 1>); /* 10^6 */
+
+HALB_STEP(Step::kInsert, "insert")
+HALB_STEP(Step::kLocate, "locate")
+HALB_STEP(Step::kWalk, "walk")
+HALB_STEP(Step::kErase, "erase")
 
 }  // namespace
 
