@@ -10,7 +10,9 @@
 #include "isam/journal.h"
 #include "isam/network.h"
 #include "isam/operation.h"
+#include "isam/rebuild_lock.h"
 #include "isam/status.h"
+#include "platform/clock.h"
 #include "platform/process.h"
 
 namespace isam {
@@ -40,6 +42,16 @@ struct OpenWork {
     if (dia == DiaState::kCreated) platform::DosDelete(fb->dia.name);
   }
 };
+
+// Another station holding the fileblock lock, or a rebuild, keeps the open
+// byte as long as the lock is refused: the open waits as the lock does.
+bool LockOpenByte(const IsamFileRec& dia) {
+  for (uint32_t tries = 0; tries <= IsamLockRetries; ++tries) {
+    if (LockRegion(dia, kDiaLockByte, 1)) return true;
+    platform::Delay(IsamLockDelay);
+  }
+  return false;
+}
 
 bool CreateIdleDia(IsamFileRec& dia) {
   static const uint8_t kLockTarget = 0;
@@ -78,7 +90,8 @@ DiaState ClassifyDia(FileBlock fb) {
 
 bool OpenDataFile(OpenWork& w, const OpenRequest& r, int& keyCount, uint8_t& inUse) {
   IsamFileDesc header;
-  if (!FileOpen(w.fb->data, r.sharedOpen, r.readOnly)) return false;
+  if (!FileOpen(w.fb->data, r.sharedOpen, r.readOnly) || !MarkDataFileOpen(w.fb->data))
+    return false;
   if (!ReadDataHeader(w.fb.get(), header, keyCount, inUse)) return false;
   w.desc.reset(new (std::nothrow) IsamFileDesc[keyCount + 1]);
   if (!w.desc) return Fail(kErrNoDescriptorMemory), false;
@@ -160,7 +173,7 @@ bool OpenFiles(OpenWork& w, const OpenRequest& r, const std::string& name) {
   w.fb->data = MakeFileRec(ForceExtension(base.data, kDataExtension));
   w.fb->index = MakeFileRec(ForceExtension(base.index, kIndexExtension));
   if (!OpenDia(w, r)) return false;
-  if (r.sharedOpen && !r.readNoLock && !LockRegion(w.fb->dia, kDiaLockByte, 1)) {
+  if (r.sharedOpen && !r.readNoLock && !LockOpenByte(w.fb->dia)) {
     return Fail(kErrInUseElsewhere), false;
   }
   int keyCount = 0;
