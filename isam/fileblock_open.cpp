@@ -6,6 +6,7 @@
 #include "isam/data_file.h"
 #include "isam/error_numbers.h"
 #include "isam/file_names.h"
+#include "isam/fileblock_create.h"
 #include "isam/index_page.h"
 #include "isam/journal.h"
 #include "isam/network.h"
@@ -22,6 +23,7 @@ constexpr uint32_t kIdleDiaSize = 1;
 
 struct OpenRequest {
   bool readOnly, readNoLock, journaled, sharedArg, sharedOpen;
+  bool keepDia;  // the DIA file is held by the caller's rebuild lock
   bool DiaNeeded() const { return (sharedArg && !readNoLock) || journaled; }
 };
 
@@ -43,16 +45,6 @@ struct OpenWork {
   }
 };
 
-// Another station holding the fileblock lock, or a rebuild, keeps the open
-// byte as long as the lock is refused: the open waits as the lock does.
-bool LockOpenByte(const IsamFileRec& dia) {
-  for (uint32_t tries = 0; tries <= IsamLockRetries; ++tries) {
-    if (LockRegion(dia, kDiaLockByte, 1)) return true;
-    platform::Delay(IsamLockDelay);
-  }
-  return false;
-}
-
 bool CreateIdleDia(IsamFileRec& dia) {
   static const uint8_t kLockTarget = 0;
   return FileCreate(dia) && FileWrite(dia, &kLockTarget, 1) && FileClose(dia);
@@ -72,6 +64,27 @@ bool OpenDia(OpenWork& w, const OpenRequest& r) {
   if (!CreateIdleDia(dia) || !FileOpen(dia, r.sharedOpen, r.readOnly)) return false;
   w.dia = DiaState::kCreated;
   return true;
+}
+
+// Another station holding the fileblock lock, or a rebuild, keeps the open
+// byte as long as the lock is refused: the open waits as the lock does. A
+// rebuild deletes the DIA file just before it lets go of the byte: the byte
+// of a file that no longer bears the name is worth nothing, and the DIA
+// file of that name is opened anew.
+bool LockOpenByte(OpenWork& w, const OpenRequest& r) {
+  IsamFileRec& dia = w.fb->dia;
+  for (uint32_t tries = 0; tries <= IsamLockRetries; ++tries) {
+    if (!LockRegion(dia, kDiaLockByte, 1)) {
+      platform::Delay(IsamLockDelay);
+    } else if (platform::DosIsFileNamed(dia.handle, dia.name)) {
+      return true;
+    } else {
+      platform::DosClose(dia.handle);
+      dia.handle = platform::kNoHandle;
+      if (!OpenDia(w, r)) return false;
+    }
+  }
+  return false;
 }
 
 DiaState ClassifyDia(FileBlock fb) {
@@ -146,7 +159,7 @@ bool SettleDia(OpenWork& w, const OpenRequest& r) {
   if (r.DiaNeeded()) return true;
   bool existed = w.dia != DiaState::kCreated;
   if (!FileClose(fb->dia)) return false;
-  if (existed && !r.readOnly && !FileDelete(fb->dia)) return false;
+  if (existed && !r.readOnly && !r.keepDia && !FileDelete(fb->dia)) return false;
   w.dia = DiaState::kAbsent;
   return true;
 }
@@ -173,7 +186,7 @@ bool OpenFiles(OpenWork& w, const OpenRequest& r, const std::string& name) {
   w.fb->data = MakeFileRec(ForceExtension(base.data, kDataExtension));
   w.fb->index = MakeFileRec(ForceExtension(base.index, kIndexExtension));
   if (!OpenDia(w, r)) return false;
-  if (r.sharedOpen && !r.readNoLock && !LockOpenByte(w.fb->dia)) {
+  if (r.sharedOpen && !r.readNoLock && !LockOpenByte(w, r)) {
     return Fail(kErrInUseElsewhere), false;
   }
   int keyCount = 0;
@@ -189,15 +202,14 @@ bool OpenFiles(OpenWork& w, const OpenRequest& r, const std::string& name) {
 }
 
 }  // namespace
-}  // namespace isam
 
-void BTOpenFileBlock(FileBlock& fb, const std::string& name, bool readOnly, bool readNoLock,
-                     bool journaled, bool shared) {
-  using namespace isam;
+void OpenFileBlock(FileBlock& fb, const std::string& name, bool readOnly, bool readNoLock,
+                   bool journaled, bool shared, bool keepDia) {
   Operation op(nullptr, kCheckNoHandle);
   if (!op.ok()) return;
-  OpenRequest r{readOnly || readNoLock, readNoLock, journaled && !(readOnly || readNoLock), shared,
-                shared && IsamNetType != 0};
+  OpenRequest r{
+      readOnly || readNoLock,     readNoLock, journaled && !(readOnly || readNoLock), shared,
+      shared && IsamNetType != 0, keepDia};
   if (platform::MaxAvail() < static_cast<int32_t>(sizeof(IsamFileBlock))) {
     return Fail(kErrNoOpenMemory);
   }
@@ -218,4 +230,11 @@ void BTOpenFileBlock(FileBlock& fb, const std::string& name, bool readOnly, bool
   w.fb->magic = kIsamMagic;
   w.desc.release();
   fb = w.fb.release();
+}
+
+}  // namespace isam
+
+void BTOpenFileBlock(FileBlock& fb, const std::string& name, bool readOnly, bool readNoLock,
+                     bool journaled, bool shared) {
+  isam::OpenFileBlock(fb, name, readOnly, readNoLock, journaled, shared, false);
 }

@@ -345,7 +345,7 @@ void BTRegenerateFileBlock(const std::string& name, int32_t newRecordLength, int
                   rb.lock.HoldsDia());
   if (IsamSucceeded && rb.lock.HoldsDia()) rb.lock.ResetDia();
   if (!IsamSucceeded) return;
-  BTOpenFileBlock(rb.fb, rb.names.create, false, false, false, false);
+  OpenFileBlock(rb.fb, rb.names.create, false, false, false, false, rb.lock.HoldsDia());
   if (!IsamSucceeded) {
     MarkUnfinished(rb);
     return;

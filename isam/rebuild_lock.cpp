@@ -28,6 +28,10 @@ int32_t WidestStationArea() {
   return StationSlotSize(kMaxKeys) * (kNetworkStations + 1);
 }
 
+bool LockMark(const IsamFileRec& f) {
+  return FileLockRegion(f, kOpenMarkOffset, kOpenMarkLength, platform::DosLockRegion, false);
+}
+
 bool CreateIdleDia(const std::string& name) {
   platform::DosHandle h = platform::kNoHandle;
   if (platform::DosCreateNew(name, h) != platform::kDosOk) return true;  // made by another
@@ -50,17 +54,31 @@ bool MarkDataFileOpen(const IsamFileRec& data) {
   return false;
 }
 
+// The parts are tried together, and a try that misses one lets go of the
+// others: a station that has the fileblock open holds its mark and waits
+// for the DIA file's regions, so holding those while waiting for the mark
+// would keep both sides waiting. The data and saved files are opened anew
+// at every try, under the DIA file's regions: a file looked at before them
+// may since have been replaced by another station's rebuild.
 bool RebuildLock::Take(const std::string& data, const std::string& saved, const std::string& dia) {
-  bool ok = (IsamNetType == 0 || TakeDia(dia)) && TakeFile(data_, data) && TakeFile(saved_, saved);
-  if (!ok) {
-    int16_t error = IsamErrorNum;
-    Release();
-    Fail(error);
-  }
-  return ok;
+  if (IsamNetType != 0 && !OpenDia(dia)) return Release(), false;
+  int16_t error = kErrLockBusy;
+  bool ok = WithRetries([&] {
+    if (TryAll(data, saved)) return true;
+    if (IsamErrorNum != 0 && IsamErrorNum != kErrLockBusy) error = IsamErrorNum;
+    UnlockAll();
+    ResetStatus();
+    return error != kErrLockBusy;  // a file that cannot be opened ends the tries
+  });
+  if (ok && error == kErrLockBusy) return true;
+  Release();
+  Fail(error);
+  return false;
 }
 
 void RebuildLock::Release() {
+  if (deleteDia_ && dia_.IsOpen()) platform::DosDelete(dia_.name);
+  deleteDia_ = false;
   for (IsamFileRec* f : {&saved_, &data_, &dia_}) {
     if (f->IsOpen()) platform::DosClose(f->handle);
     f->handle = platform::kNoHandle;
@@ -68,38 +86,50 @@ void RebuildLock::Release() {
 }
 
 bool RebuildLock::ResetDia() {
+  deleteDia_ = true;
   return FileSeek(dia_, 1) && FileWrite(dia_, nullptr, 0);
 }
 
-bool RebuildLock::TakeDia(const std::string& name) {
+bool RebuildLock::OpenDia(const std::string& name) {
   dia_ = MakeFileRec(name);
   if (!FileExists(name)) CreateIdleDia(dia_.name);
-  if (!FileOpen(dia_, true, false)) return false;
-  bool byte = false;
-  auto lock = [&] {
-    if (!byte) byte = LockRegion(dia_, kDiaLockByte, 1);
-    return byte && LockRegion(dia_, kDiaTableOffset, WidestStationArea());
-  };
-  if (WithRetries(lock)) return true;
-  Fail(kErrLockBusy);
-  return false;
+  return FileOpen(dia_, true, false);
 }
 
 // A file that is gone between the look and the open was just moved by
 // another station's rebuild: busy as well.
-bool RebuildLock::TakeFile(IsamFileRec& f, const std::string& name) {
+bool RebuildLock::OpenFile(IsamFileRec& f, const std::string& name) {
   f = MakeFileRec(name);
-  if (!FileExists(name)) return true;
-  if (!FileOpen(f, true, false)) {
-    if (IsamErrorNum == kErrFileNotFound) Fail(kErrLockBusy);
+  if (!FileExists(name) || FileOpen(f, true, false)) return true;
+  if (IsamErrorNum == kErrFileNotFound) Fail(kErrLockBusy);
+  return false;
+}
+
+bool RebuildLock::TryAll(const std::string& data, const std::string& saved) {
+  if (dia_.IsOpen() && !(diaByte_ = LockRegion(dia_, kDiaLockByte, 1))) return false;
+  if (dia_.IsOpen() && !platform::DosIsFileNamed(dia_.handle, dia_.name)) {
+    UnlockAll();
+    platform::DosClose(dia_.handle);
+    OpenDia(dia_.name);  // deleted by a rebuild that has ended: try again
     return false;
   }
-  auto lock = [&] {
-    return FileLockRegion(f, kOpenMarkOffset, kOpenMarkLength, platform::DosLockRegion, false);
-  };
-  if (WithRetries(lock)) return true;
-  Fail(kErrLockBusy);
-  return false;
+  if (dia_.IsOpen() && !(diaArea_ = LockRegion(dia_, kDiaTableOffset, WidestStationArea())))
+    return false;
+  if (!OpenFile(data_, data) || !OpenFile(saved_, saved)) return false;
+  for (IsamFileRec* f : {&data_, &saved_}) {
+    if (f->IsOpen() && !LockMark(*f)) return false;
+  }
+  return true;
+}
+
+void RebuildLock::UnlockAll() {
+  if (diaByte_) UnlockRegion(dia_, kDiaLockByte, 1);
+  if (diaArea_) UnlockRegion(dia_, kDiaTableOffset, WidestStationArea());
+  diaByte_ = diaArea_ = false;
+  for (IsamFileRec* f : {&data_, &saved_}) {
+    if (f->IsOpen()) platform::DosClose(f->handle);  // its mark goes with it
+    f->handle = platform::kNoHandle;
+  }
 }
 
 }  // namespace isam

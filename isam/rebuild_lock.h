@@ -15,7 +15,9 @@
 //  3. With a network type the lock also holds the DIA file's open byte and
 //     every station slot, the regions of the fileblock lock of the stations'
 //     own protocol: no station (the host included) opens, locks or reads the
-//     fileblock meanwhile. The DIA file is then kept, never deleted, so that
+//     fileblock meanwhile. The DIA file is kept while the lock is held and
+//     deleted only just before its release; whoever takes the open byte
+//     checks that the file still bears its name, else opens it anew, so that
 //     every station meets the same file and its locks.
 //  4. Byte-range locks go with the handle: a station that ends while it
 //     holds the lock or the mark keeps no one out.
@@ -46,16 +48,21 @@ class RebuildLock {
   void Release();
   // True while the DIA file is held: it must be kept, not deleted.
   bool HoldsDia() const { return dia_.IsOpen(); }
-  // Cuts the held DIA file to its idle byte: the stations' table and any
-  // journal belonged to the files that the lock's holder replaced, so every
-  // station reads the fileblock anew.
+  // The held DIA file's table and any journal belong to the files that the
+  // holder replaced: the file is cut to its idle byte now and deleted at the
+  // release, as a create deletes it. The stations waiting for its regions
+  // then find it gone and open the DIA file of that name anew.
   bool ResetDia();
 
  private:
-  bool TakeDia(const std::string& name);
-  bool TakeFile(IsamFileRec& f, const std::string& name);
+  bool OpenDia(const std::string& name);
+  bool OpenFile(IsamFileRec& f, const std::string& name);
+  // One try at every part; the parts taken stay held.
+  bool TryAll(const std::string& data, const std::string& saved);
+  void UnlockAll();
 
   IsamFileRec dia_, data_, saved_;
+  bool diaByte_ = false, diaArea_ = false, deleteDia_ = false;
 };
 
 }  // namespace isam

@@ -134,6 +134,12 @@ uint16_t DosCreateNew(const std::string& name, DosHandle& handle) {
   return kDosOk;
 }
 
+bool DosIsFileNamed(DosHandle handle, const std::string& name) {
+  struct stat open, named;
+  if (fstat(handle, &open) != 0 || stat(HostPath(name).c_str(), &named) != 0) return false;
+  return open.st_dev == named.st_dev && open.st_ino == named.st_ino;
+}
+
 uint16_t DosOpen(const std::string& name, uint8_t mode, DosHandle& handle) {
   int flags = AccessFlags(mode);
   if (flags < 0) return kDosInvalidAccessCode;

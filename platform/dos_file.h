@@ -76,6 +76,10 @@ uint16_t DosRead(DosHandle handle, void* buffer, uint32_t count, uint32_t& done)
 uint16_t DosWrite(DosHandle handle, const void* buffer, uint32_t count, uint32_t& done);
 uint16_t DosCommit(DosHandle handle);
 uint16_t DosDuplicate(DosHandle handle, DosHandle& copy);
+// True while `handle` is open on the file that `name` names now: false once
+// the file was deleted or another file took its name. A lock file is
+// checked this way after its lock is taken.
+bool DosIsFileNamed(DosHandle handle, const std::string& name);
 // True when `name` names an existing file (not a folder).
 bool DosFileExists(const std::string& name);
 
