@@ -122,7 +122,26 @@ bool OpenIndexFile(OpenWork& w, const OpenRequest& r) {
     }
     return false;
   }
-  return ReadKeyHeaders(w.fb.get());
+  if (ReadKeyHeaders(w.fb.get())) return true;
+  // An index file cut short: the data file alone holds the records.
+  if (IsamErrorNum == kErrShortRead) Fail(kErrMustRebuild);
+  return false;
+}
+
+// The data file holds every record its header counts, and its free chain
+// starts at an erased record (a live one has the status 0).
+bool DataFileHolds(FileBlock fb) {
+  const IsamFileDesc& d = fb->desc[0];
+  uint32_t size = 0;
+  if (!FileSize(fb->data, size)) return false;
+  bool holds = int64_t{size} >= (int64_t{d.allocated} + 1) * d.length;
+  uint8_t status[4] = {};
+  if (holds && d.firstFree != kNoFree) {
+    if (!FileReadAt(fb->data, int64_t{d.firstFree} * d.length, status, sizeof status)) return false;
+    holds = GetInt32(status) != 0;
+  }
+  if (!holds) Fail(kErrMustRebuild);
+  return holds;
 }
 
 // A DIA file of another size or with a journal: no other station may be
@@ -194,7 +213,7 @@ bool OpenFiles(OpenWork& w, const OpenRequest& r, const std::string& name) {
   if (!OpenDataFile(w, r, keyCount, inUse) || !OpenIndexFile(w, r)) return false;
   // Changes were never flushed: the indexes cannot be trusted.
   if (inUse == kInUse) return Fail(kErrMustRebuild), false;
-  if (!MakeNetState(w, r) || !SettleDia(w, r)) return false;
+  if (!MakeNetState(w, r) || !SettleDia(w, r) || !DataFileHolds(w.fb.get())) return false;
   if (r.sharedOpen && !r.readNoLock && !UnlockRegion(w.fb->dia, kDiaLockByte, 1)) {
     return Fail(kErrOpenUnlockFailed), false;
   }

@@ -48,6 +48,15 @@ bool AskBusyAgain(const ImportBase& base);
 // closes the fileblock left open.
 void OpenImportList(platform::TextFile& list, const char* name, const char* notFoundLine);
 
+// After the list was read: a read error ended it early. It is shown as
+// "Error reading NAME: DOS error n" and remembered; the blocks read so far
+// are stored and the database is rebuilt as usual, and the run then ends
+// with exit code 1 (ImportExitCode).
+void CheckListRead(platform::TextFile& list, const char* name);
+// The exit code of a run that got to its end: 1 after a read error of the
+// list, else 0.
+int ImportExitCode();
+
 // Closes the fileblock, which also gives up the lock.
 void CloseImportBase(FileBlock& fb);
 
