@@ -30,10 +30,10 @@ bool Create(const ImportBase& base) {
 [[noreturn]] void EndOpenFailed(const ImportBase& base) {
   platform::WriteLn();
   ShowEngineFailure("BTOpenFileBlock failed.");
-  if (IsamErrorNum == kRollbackFailed)
-    platform::WriteLn(std::string(base.diaName) +
-                      " holds a journal that cannot be replayed; a replay needs the data and"
-                      " index files it was written for, both writable.");
+  if (IsamErrorNum == kRollbackFailed) {
+    platform::WriteLn(std::string(base.diaName) + " holds a journal that cannot be replayed.");
+    platform::WriteLn("A replay needs the data and index files it was written for, both writable.");
+  }
   platform::WriteLn();
   BTReleaseIsam();
   platform::Halt(kExitFailed);

@@ -96,5 +96,22 @@ TEST_F(RostloadBusy, RebuildWaitsAndAsksWhileAnotherStationHasTheFileblockOpen) 
   EXPECT_NE(FindByNameKey(dir.Path(), "BELLANNA"), 0);
 }
 
+// Another station holds the fileblock lock, and with it the open byte that
+// every open takes: the open waits as the lock does, then asks.
+TEST_F(RostloadBusy, OpenThatFindsTheFileblockInUseAsksTheBusyQuestion) {
+  FileBlock other = nullptr;
+  BTOpenFileBlock(other, dir / "USRSFIL.DAT", false, false, true, true);
+  ASSERT_TRUE(IsamSucceeded) << IsamErrorNum;
+  BTLockFileBlock(other);
+  ASSERT_TRUE(IsamSucceeded) << IsamErrorNum;
+  Child child({.program = HALB_BIN_ROSTLOAD, .folder = dir.Path(), .env = kStationOne});
+  ASSERT_TRUE(child.ReadUntil(kQuestion)) << child.Output();
+  child.Send("n");
+  EXPECT_EQ(child.Wait(), 0);
+  EXPECT_EQ(child.Output(), Banner() + "\n" + kQuestion +
+                                "n\n\n\nBTOpenFileBlock failed.\nIsamErrorNum = 10355\n\n");
+  BTCloseFileBlock(other);
+}
+
 }  // namespace
 }  // namespace rostload_test

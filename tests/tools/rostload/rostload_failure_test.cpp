@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "isam/isam.h"
 #include "tests/tools/importer_support/failure_case.h"
 #include "tests/tools/rostload/caller_files.h"
 #include "tests/tools/rostload/expected_output.h"
@@ -235,6 +236,45 @@ TEST(RostloadFailure, FailedCommitIsReported) {
   EXPECT_NE(run.output.find("Caller 1 not stored: BTSyncFileBlock failed, IsamErrorNum = 10140"),
             std::string::npos)
       << run.output;
+}
+
+// A DIA file whose journal names no record kind of the engine.
+TEST(RostloadFailure, JournalThatCannotBeReplayedIsNamed) {
+  TempFolder dir;
+  ASSERT_NO_FATAL_FAILURE(StoreTwoThenListTwo(dir));
+  const std::string data = ReadFile(dir / "USRSFIL.DAT");
+  WriteFile(dir / "USRSFIL.DIA", std::string("\0\xB8\x0B\0\0\0\0", 7));
+  const RunResult run = RunRostload(dir.Path());
+  EXPECT_EQ(run.output,
+            Banner() +
+                "\nBTOpenFileBlock failed.\nIsamErrorNum = 10180\n"
+                "USRSFIL.DIA holds a journal that cannot be replayed.\n"
+                "A replay needs the data and index files it was written for, both writable.\n\n");
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_EQ(ReadFile(dir / "USRSFIL.DAT"), data);
+}
+
+// Two runs on one folder without a network type are a misuse; a run whose
+// final rebuild finds the fileblock open elsewhere does not rebuild, says
+// so and ends with exit code 1, and the next run indexes what it stored.
+TEST(RostloadFailure, RebuildBesideAnOpenFileblockIsNotDone) {
+  TempFolder dir;
+  ASSERT_NO_FATAL_FAILURE(StoreTwoThenListTwo(dir));
+  ASSERT_EQ(ReadCallerBase(dir.Path()).live, 2);  // starts the engine here
+  FileBlock reader = nullptr;
+  BTOpenFileBlock(reader, dir / "USRSFIL.DAT", true, false, false, false);
+  ASSERT_TRUE(IsamSucceeded) << IsamErrorNum;
+  const RunResult run = RunRostload(dir.Path());
+  BTCloseFileBlock(reader);
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_NE(run.output.find("\n\nError rebuilding Caller database!\nIsamErrorNum = 10330\n"
+                            "The database is in use elsewhere: the rebuild was not done.\n"),
+            std::string::npos)
+      << run.output;
+  EXPECT_EQ(run.output.find("Try again?"), std::string::npos);
+  WriteFile(dir / "CALLERS.LST", "");
+  ASSERT_EQ(RunRostload(dir.Path()).exitCode, 0);
+  ExpectCallers(dir, {"BELLANNA", "DORNCARL", "FINKEVA", "HALLGUS"});
 }
 
 }  // namespace
