@@ -268,7 +268,9 @@ uint16_t DosWriteAt(DosHandle handle, uint32_t position, const void* buffer, uin
 
 uint16_t DosCommit(DosHandle handle) {
   if (uint16_t fault = FaultCheck(FileOpKind::kCommit)) return fault;
-  return fsync(handle) == 0 ? kDosOk : LastError();
+  if (fsync(handle) == 0) return kDosOk;
+  // A file that cannot be synchronised: the commit call is not offered.
+  return errno == EINVAL ? kDosInvalidFunction : LastError();
 }
 
 uint16_t DosDuplicate(DosHandle handle, DosHandle& copy) {

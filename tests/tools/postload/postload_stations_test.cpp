@@ -63,6 +63,9 @@ TEST(PostloadStations, StationFrozenInItsRebuildLosesNoMessage) {
   AddSubjects(expected, 2001, 20);
   EXPECT_EQ(Stored(dir.Path()), expected);
   EXPECT_EQ(VerifyMailBase(dir.Path()), "");
+  const RunResult check = importer_test::RunProgram(
+      {.program = HALB_BIN_ISAMTOOL, .folder = dir.Path(), .args = {"check", "MAILFIL"}});
+  EXPECT_EQ(check.exitCode, 0) << check.output;
 }
 
 // Rounds of five stations at once with three kills among them, each ended by
@@ -90,6 +93,9 @@ TEST(PostloadStations, CrowdWithKillsLosesNothing) {
     }
     ASSERT_EQ(stored, expected) << "round " << round << "\n" << crowd.log;
     ASSERT_EQ(VerifyMailBase(dir.Path()), "");
+    const RunResult check = importer_test::RunProgram(
+        {.program = HALB_BIN_ISAMTOOL, .folder = dir.Path(), .args = {"check", "MAILFIL"}});
+    ASSERT_EQ(check.exitCode, 0) << check.output;
   }
 }
 

@@ -77,6 +77,9 @@ TEST(RostloadStations, StationFrozenInItsRebuildLosesNoCaller) {
   AddNames(expected, "TWO", 20);
   EXPECT_EQ(StoredNames(dir.Path()), expected);
   EXPECT_EQ(VerifyCallerBase(dir.Path()), "");
+  const RunResult check = importer_test::RunProgram(
+      {.program = HALB_BIN_ISAMTOOL, .folder = dir.Path(), .args = {"check", "USRSFIL"}});
+  EXPECT_EQ(check.exitCode, 0) << check.output;
 }
 
 // Rounds of six stations at once, three kills among them at random moments,
@@ -105,6 +108,9 @@ TEST(RostloadStations, CrowdWithKillsLosesNothing) {
     }
     ASSERT_EQ(Difference(stored, expected), "") << "round " << round << "\n" << crowd.log;
     ASSERT_EQ(VerifyCallerBase(dir.Path()), "");
+    const RunResult check = importer_test::RunProgram(
+        {.program = HALB_BIN_ISAMTOOL, .folder = dir.Path(), .args = {"check", "USRSFIL"}});
+    ASSERT_EQ(check.exitCode, 0) << check.output;
   }
 }
 
