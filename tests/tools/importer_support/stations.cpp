@@ -133,10 +133,12 @@ FrozenStations RunFrozenStations(const StationProgram& p, const std::string& fol
   FrozenStations result;
   const std::string list = folder + "/" + p.listName, saved = folder + "/" + p.savedName;
   WriteFile(list, first);
+  // The first progress line of the copy: the saved file exists, and the
+  // copy goes on no further than the small pipe lets it before the stop.
   Child one(StationRun(p, folder, 1));
-  while (!FileExists(saved))
-    if (!one.ReadFor(1)) return result;
+  if (!one.ReadUntil("Working on key --> 0 ")) return result;
   one.Signal(SIGSTOP);
+  if (!FileExists(saved)) return result;
   WriteFile(list, second);
   RunResult two = RunProgram({.program = p.program, .folder = folder, .env = StationEnv(2)});
   result.secondWhileFrozen = two.exitCode;

@@ -24,8 +24,9 @@ std::vector<std::string> StationEnv(int station);
 // The values of `tag` that `output` echoes, in order.
 std::vector<std::string> EchoedValues(const std::string& output, const char* tag);
 
-// Station 1 loads `first` and is frozen (SIGSTOP) as soon as its final
-// rebuild's saved file appears; station 2 loads `second` and runs to its end
+// Station 1 loads `first` and is frozen (SIGSTOP) at the first progress line
+// of its final rebuild's copy, its saved file on disk (-1 for every run when
+// that cannot be reached); station 2 loads `second` and runs to its end
 // (a busy question is answered N); station 1 goes on (SIGCONT) to its end;
 // then station 2 loads `second` again. The exit codes of the three runs.
 struct FrozenStations {
