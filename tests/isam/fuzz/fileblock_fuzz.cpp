@@ -7,7 +7,6 @@
 // without a network, and on network type 2 (fileblock_net_fuzz).
 #include <cstddef>
 #include <cstdint>
-#include <filesystem>
 #include <random>
 #include <string>
 #include <vector>
@@ -88,18 +87,9 @@ void RunOperation(FileBlock fb, std::vector<uint8_t>& record, std::mt19937& rand
   }
 }
 
-// A data file shorter than the records its header counts as allocated is
-// not yet refused by the open; an insert would then put its record far
-// past the end, and the rebuild read the gap as millions of records. Such
-// files get no operations until the open refuses them.
-bool ShortOfItsRecords(FileBlock fb) {
-  const uintmax_t size = std::filesystem::file_size(kDataName);
-  return uintmax_t(fb->desc[0].allocated + 1) * uintmax_t(fb->desc[0].length) > size;
-}
-
 void RunOperations(FileBlock fb, const Header& header) {
   const int32_t length = fb->desc[0].length;  // the record length
-  if (length < 4 || length > kMaxBuffer || ShortOfItsRecords(fb)) return;
+  if (length < 4 || length > kMaxBuffer) return;
   std::vector<uint8_t> record(size_t(length), 0);
   std::mt19937 random(header.seed);
   for (int op = 0; op < header.operations; ++op) {
