@@ -1,11 +1,7 @@
 #include "common/caller_list_writer.h"
 
+#include "common/tag_line.h"
 #include "common/text_ops.h"
-
-namespace {
-constexpr size_t kTagColumnWidth = 22;
-const char kTagIndent[] = "   ";
-}  // namespace
 
 const CallerTag CallerTags[CallerTagCount] = {
     {"NAME", 25},       {"BUSINESS", 30},     {"ADDRESS", 25},     {"CITY", 25},
@@ -26,8 +22,7 @@ void WriteCallerBlock(platform::TextFile& out, int32_t number, const CallerValue
   };
   line("BEGIN-CALLER-" + NumToText(number, 0));
   for (int i = 0; i < CallerTagCount; ++i)
-    line(kTagIndent + PadRight(CallerTags[i].Name, kTagColumnWidth) + "[" +
-         PadRight(values[i], CallerTags[i].Width) + "]");
+    line(TagLine(CallerTags[i].Name, PadRight(values[i], CallerTags[i].Width)));
   line("END-CALLER");
   line("");
 }

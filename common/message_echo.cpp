@@ -1,5 +1,6 @@
 #include "common/message_echo.h"
 
+#include "common/tag_line.h"
 #include "common/text_ops.h"
 #include "platform/console.h"
 
@@ -7,14 +8,11 @@ namespace {
 
 constexpr int kEchoColumn = 1;
 constexpr int kEchoRow = 6;
-// A label is three blanks, the tag filled to 22 columns, and "[".
-const char kLabelIndent[] = "   ";
-constexpr size_t kTagWidth = 22;
 constexpr size_t kNameWidth = 25;
 constexpr size_t kNumberWidth = 10;
 
 void ValueLine(const char* tag, const std::string& value) {
-  platform::WriteLn(kLabelIndent + PadRight(tag, kTagWidth) + "[" + value + "]");
+  platform::WriteLn(TagLine(tag, value));
 }
 
 void NumberLine(const char* tag, int64_t n) {

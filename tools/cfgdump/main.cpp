@@ -1,6 +1,7 @@
 // CFGDUMP: writes the USER= entries of CORVENTA.CNF to CALLERS.LST.
 #include "common/caller_list_writer.h"
 #include "common/host_config.h"
+#include "common/tag_line.h"
 #include "common/text_ops.h"
 #include "platform/console.h"
 #include "platform/process.h"
@@ -23,21 +24,17 @@ void ShowBanner() {
   platform::WriteLn();
 }
 
-std::string Bracketed(const char* tag, const std::string& value) {
-  return "   " + PadRight(tag, 22) + "[" + value + "]";
-}
-
 // The entry on rows 12 to 19, over the previous one; the password stays hidden.
 void EchoEntry(int i, const CnfUser& user) {
-  std::string security = Bracketed("SECURITY", NumToText(user.Security, 5));
+  std::string security = TagLine("SECURITY", NumToText(user.Security, 5));
   platform::GotoXY(1, kEchoRow);
   platform::WriteLn("BEGIN-CALLER-" + NumToText(i, 0));
-  platform::WriteLn(Bracketed("NAME", PadRight(user.Name.Get(), 25)));
-  platform::WriteLn(Bracketed("PASSWORD", std::string(12, '*')));
+  platform::WriteLn(TagLine("NAME", PadRight(user.Name.Get(), 25)));
+  platform::WriteLn(TagLine("PASSWORD", std::string(12, '*')));
   platform::WriteLn(security);
-  platform::WriteLn(Bracketed("DATAPHONE", PadRight(user.DataPhone.Get(), 25)));
+  platform::WriteLn(TagLine("DATAPHONE", PadRight(user.DataPhone.Get(), 25)));
   platform::WriteLn(security);
-  platform::WriteLn(Bracketed("ANSI", user.Ansi ? "Y" : "N"));
+  platform::WriteLn(TagLine("ANSI", user.Ansi ? "Y" : "N"));
   platform::Write("END-CALLER");
 }
 

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "common/caller_list_writer.h"
+#include "common/tag_line.h"
 #include "common/text_ops.h"
 #include "platform/console.h"
 
@@ -11,17 +12,12 @@ namespace {
 constexpr size_t kNameWidth = 25;
 constexpr size_t kCountWidth = 5;
 constexpr int kEchoRow = 12;
-constexpr size_t kEchoTagWidth = 22;
 const char kHiddenPassword[] = "************";
 
 void Put(CallerValues& values, const char* tag, const std::string& text) {
   for (int i = 0; i < CallerTagCount; ++i) {
     if (std::strcmp(CallerTags[i].Name, tag) == 0) values[i] = text;
   }
-}
-
-std::string EchoLine(const char* tag, const std::string& value) {
-  return "   " + PadRight(tag, kEchoTagWidth) + "[" + value + "]";
 }
 
 }  // namespace
@@ -55,15 +51,15 @@ CallerValues LegacyCallerBlock(const LegacyCallerRec& rec, const LegacyCallerVal
 void EchoLegacyCaller(const LegacyCallerRec& rec, int32_t number, const LegacyCallerValues& v) {
   platform::GotoXY(1, kEchoRow);
   platform::WriteLn("BEGIN-CALLER-" + NumToText(number, 0));
-  platform::WriteLn(EchoLine("NAME", PadRight(rec.CallerName.Get(), kNameWidth)));
-  platform::WriteLn(EchoLine("PASSWORD", kHiddenPassword));
-  platform::WriteLn(EchoLine("SECURITY", v.Security));
-  platform::WriteLn(EchoLine("DATEYEAR", v.Year));
-  platform::WriteLn(EchoLine("DATEMONTH", v.Month));
-  platform::WriteLn(EchoLine("DATEDAY", v.Day));
-  platform::WriteLn(EchoLine("DATEHOUR", v.Hour));
-  platform::WriteLn(EchoLine("DATEMIN", v.Min));
-  platform::WriteLn(EchoLine("DATESEC", v.Sec));
+  platform::WriteLn(TagLine("NAME", PadRight(rec.CallerName.Get(), kNameWidth)));
+  platform::WriteLn(TagLine("PASSWORD", kHiddenPassword));
+  platform::WriteLn(TagLine("SECURITY", v.Security));
+  platform::WriteLn(TagLine("DATEYEAR", v.Year));
+  platform::WriteLn(TagLine("DATEMONTH", v.Month));
+  platform::WriteLn(TagLine("DATEDAY", v.Day));
+  platform::WriteLn(TagLine("DATEHOUR", v.Hour));
+  platform::WriteLn(TagLine("DATEMIN", v.Min));
+  platform::WriteLn(TagLine("DATESEC", v.Sec));
   platform::WriteLn("END-CALLER");
 }
 

@@ -2,20 +2,20 @@
 
 #include <string>
 
+#include "common/tag_line.h"
 #include "common/text_ops.h"
 #include "platform/console.h"
 
 namespace {
 
 constexpr int kEchoRow = 6;
-constexpr size_t kTagWidth = 22;
 constexpr size_t kNameWidth = 25;
 constexpr size_t kPasswordWidth = 12;
 constexpr size_t kSecurityWidth = 5;
 constexpr size_t kDateWidth = 10;
 
 void EchoLine(const char* tag, const std::string& value) {
-  platform::WriteLn("   " + PadRight(tag, kTagWidth) + "[" + value + "]");
+  platform::WriteLn(TagLine(tag, value));
 }
 
 void EchoDate(const char* tag, uint16_t value) {

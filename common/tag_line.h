@@ -1,0 +1,9 @@
+// The tag line shared by the caller and message lists and the screen echoes
+// of their records.
+#pragma once
+
+#include <string>
+
+// Three blanks, the tag filled with blanks to 22 columns, and the value
+// between brackets, as it is given.
+std::string TagLine(const std::string& tag, const std::string& value);
