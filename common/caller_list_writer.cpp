@@ -1,5 +1,7 @@
 #include "common/caller_list_writer.h"
 
+#include <cstring>
+
 #include "common/tag_line.h"
 #include "common/text_ops.h"
 
@@ -14,6 +16,12 @@ const CallerTag CallerTags[CallerTagCount] = {
     {"DATEMONTH", 10},  {"DATEDAY", 10},      {"DATEHOUR", 10},    {"DATEMIN", 10},
     {"DATESEC", 10},    {"KEY", 10},
 };
+
+void PutCallerValue(CallerValues& values, const char* tag, const std::string& text) {
+  for (int i = 0; i < CallerTagCount; ++i) {
+    if (std::strcmp(CallerTags[i].Name, tag) == 0) values[i] = text;
+  }
+}
 
 void WriteCallerBlock(platform::TextFile& out, int32_t number, const CallerValues& values) {
   auto line = [&out](const std::string& text) {

@@ -38,44 +38,26 @@ void EchoEntry(int i, const CnfUser& user) {
   platform::Write("END-CALLER");
 }
 
+// The entry's block: the flags "N", the counts and dates "0", and the
+// tags it has no value for blank.
 CallerValues EntryValues(const CnfUser& user, int16_t timeLimit) {
-  CallerValues v;
-  const std::string zero = "0";
-  v = {user.Name.Get(),
-       "",
-       "",
-       "",
-       "",
-       "",
-       "",
-       "N",
-       "",
-       "N",
-       "",
-       "N",
-       user.DataPhone.Get(),
-       "N",
-       user.Password.Get(),
-       NumToText(user.Security, 5),
-       NumToText(timeLimit, 5),
-       zero,
-       zero,
-       zero,
-       zero,
-       zero,
-       zero,
-       zero,
-       user.Ansi ? "Y" : "N",
-       "N",
-       zero,
-       zero,
-       zero,
-       zero,
-       zero,
-       zero,
-       zero,
-       zero};
-  return v;
+  CallerValues values;
+  PutCallerValue(values, "NAME", user.Name.Get());
+  for (const char* flag :
+       {"SHOWADDRESS", "SHOWHOMEPHONE", "SHOWWORKPHONE", "SHOWDATAPHONE", "EXPERT"}) {
+    PutCallerValue(values, flag, "N");
+  }
+  PutCallerValue(values, "DATAPHONE", user.DataPhone.Get());
+  PutCallerValue(values, "PASSWORD", user.Password.Get());
+  PutCallerValue(values, "SECURITY", NumToText(user.Security, 5));
+  PutCallerValue(values, "ALLOWEDMINS", NumToText(timeLimit, 5));
+  for (const char* count :
+       {"USEDMINS", "UPLOADS", "DOWNLOADS", "LOGONS", "BADLOGONS", "LASTMSGREAD", "USERFLAG",
+        "PROTOCOL", "DATEYEAR", "DATEMONTH", "DATEDAY", "DATEHOUR", "DATEMIN", "DATESEC", "KEY"}) {
+    PutCallerValue(values, count, "0");
+  }
+  PutCallerValue(values, "ANSI", user.Ansi ? "Y" : "N");
+  return values;
 }
 
 }  // namespace
