@@ -11,12 +11,8 @@ constexpr int kEchoRow = 6;
 constexpr size_t kNameWidth = 25;
 constexpr size_t kNumberWidth = 10;
 
-void ValueLine(const char* tag, const std::string& value) {
-  platform::WriteLn(TagLine(tag, value));
-}
-
 void NumberLine(const char* tag, int64_t n) {
-  ValueLine(tag, NumToText(n, kNumberWidth));
+  EchoTagLine(tag, NumToText(n, kNumberWidth));
 }
 
 }  // namespace
@@ -26,9 +22,9 @@ void EchoMessage(const MessageRec& rec, const std::string& heading) {
   platform::GotoXY(kEchoColumn, kEchoRow);
   platform::WriteLn(heading);
   NumberLine("MSGNBR", rec.MsgNbr);
-  ValueLine("TO-NAME", PadRight(rec.ToName.Get(), kNameWidth));
-  ValueLine("FROM-NAME", PadRight(rec.FromName.Get(), kNameWidth));
-  ValueLine("SUBJECT", PadRight(rec.Subject.Get(), kNameWidth));
+  EchoTagLine("TO-NAME", PadRight(rec.ToName.Get(), kNameWidth));
+  EchoTagLine("FROM-NAME", PadRight(rec.FromName.Get(), kNameWidth));
+  EchoTagLine("SUBJECT", PadRight(rec.Subject.Get(), kNameWidth));
   NumberLine("DATEYEAR", rec.DateYear);
   NumberLine("DATEMONTH", rec.DateMonth);
   NumberLine("DATEDAY", rec.DateDay);

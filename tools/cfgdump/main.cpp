@@ -26,15 +26,15 @@ void ShowBanner() {
 
 // The entry on rows 12 to 19, over the previous one; the password stays hidden.
 void EchoEntry(int i, const CnfUser& user) {
-  std::string security = TagLine("SECURITY", NumToText(user.Security, 5));
+  const std::string security = NumToText(user.Security, 5);
   platform::GotoXY(1, kEchoRow);
   platform::WriteLn("BEGIN-CALLER-" + NumToText(i, 0));
-  platform::WriteLn(TagLine("NAME", PadRight(user.Name.Get(), 25)));
-  platform::WriteLn(TagLine("PASSWORD", std::string(12, '*')));
-  platform::WriteLn(security);
-  platform::WriteLn(TagLine("DATAPHONE", PadRight(user.DataPhone.Get(), 25)));
-  platform::WriteLn(security);
-  platform::WriteLn(TagLine("ANSI", user.Ansi ? "Y" : "N"));
+  EchoTagLine("NAME", PadRight(user.Name.Get(), 25));
+  EchoTagLine("PASSWORD", std::string(12, '*'));
+  EchoTagLine("SECURITY", security);
+  EchoTagLine("DATAPHONE", PadRight(user.DataPhone.Get(), 25));
+  EchoTagLine("SECURITY", security);
+  EchoTagLine("ANSI", user.Ansi ? "Y" : "N");
   platform::Write("END-CALLER");
 }
 

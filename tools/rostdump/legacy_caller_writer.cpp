@@ -43,15 +43,15 @@ CallerValues LegacyCallerBlock(const LegacyCallerRec& rec, const LegacyCallerVal
 void EchoLegacyCaller(const LegacyCallerRec& rec, int32_t number, const LegacyCallerValues& v) {
   platform::GotoXY(1, kEchoRow);
   platform::WriteLn("BEGIN-CALLER-" + NumToText(number, 0));
-  platform::WriteLn(TagLine("NAME", PadRight(rec.CallerName.Get(), kNameWidth)));
-  platform::WriteLn(TagLine("PASSWORD", kHiddenPassword));
-  platform::WriteLn(TagLine("SECURITY", v.Security));
-  platform::WriteLn(TagLine("DATEYEAR", v.Year));
-  platform::WriteLn(TagLine("DATEMONTH", v.Month));
-  platform::WriteLn(TagLine("DATEDAY", v.Day));
-  platform::WriteLn(TagLine("DATEHOUR", v.Hour));
-  platform::WriteLn(TagLine("DATEMIN", v.Min));
-  platform::WriteLn(TagLine("DATESEC", v.Sec));
+  EchoTagLine("NAME", PadRight(rec.CallerName.Get(), kNameWidth));
+  EchoTagLine("PASSWORD", kHiddenPassword);
+  EchoTagLine("SECURITY", v.Security);
+  EchoTagLine("DATEYEAR", v.Year);
+  EchoTagLine("DATEMONTH", v.Month);
+  EchoTagLine("DATEDAY", v.Day);
+  EchoTagLine("DATEHOUR", v.Hour);
+  EchoTagLine("DATEMIN", v.Min);
+  EchoTagLine("DATESEC", v.Sec);
   platform::WriteLn("END-CALLER");
 }
 
