@@ -6,7 +6,8 @@
 # BUILD_DIR is a Release build with -DHALB_BENCH=ON (default build-bench);
 # N defaults to 1000 10000 100000. The scratch folder WORKLOAD_DIR (default
 # BUILD_DIR/workload) holds the lists and databases and ends up with
-# results.md, the tables printed here. fsync calls are counted with strace
+# results.md, the tables printed here. The disk floor of a row is N times
+# one append of 312 bytes and its fsync, measured just before the row. fsync calls are counted with strace
 # in a second run of each program, up to N = FSYNC_COUNT_MAX (default
 # 10000; the count per block does not depend on N).
 set -eu
@@ -45,7 +46,8 @@ field() { # field NAME LINE: the value of NAME=value in LINE
 
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.2f", a / b; else print "-" }'; }
 
-probe_us=$("$tools/workload_fsync" "$work/probe.bin" 1000 312 | sed 's/fsync_us=//')
+# One append of 312 bytes and its fsync, in microseconds: the mean of 1,000.
+probe() { "$tools/workload_fsync" "$work/probe.bin" 1000 312 | sed 's/fsync_us=//'; }
 
 run_kind() { # run_kind callers|messages N
   kind=$1 n=$2
@@ -55,6 +57,7 @@ run_kind() { # run_kind callers|messages N
   "$tools/workload_make_lists" "$kind" "$n" "$dir/$list"
   mkdir -p "$dir/engine" "$dir/count"
   cp "$dir/$list" "$dir/engine/" && cp "$dir/$list" "$dir/count/"
+  probe_us=$(probe)
   engine=$(cd "$dir/engine" && timed "$dir/$prog.log" "$bin/tools/$prog/$prog" $args)
   phases=$(cd "$dir/engine" && "$tools/workload_rebuild" "$kind")
   wal=$("$tools/workload_sqlite" "$kind" "$dir/$list" "$dir/wal.db" wal | tail -n 1)
@@ -70,8 +73,9 @@ run_kind() { # run_kind callers|messages N
   e_wall=${engine% *} e_cpu=${engine#* }
   w_wall=$(field wall_s "$wal") j_wall=$(field wall_s "$journal")
   floor=$(awk -v n="$n" -v us="$probe_us" 'BEGIN { printf "%.3f", n * us / 1e6 }')
-  echo "| $kind | $n | $e_wall / $e_cpu | $w_wall / $(field cpu_s "$wal") | $j_wall / $(field cpu_s "$journal") | $(ratio "$e_wall" "$w_wall") | $(ratio "$e_wall" "$j_wall") | $floor | $(ratio "$e_wall" "$floor") | $(per "$f_engine") | $(per "$f_wal") | $(per "$f_journal") |" >>"$work/import.rows"
-  keys=$(echo "$phases" | tr ' ' '\n' | sed -n 's/^key[0-9]*_s=//p' | paste -sd+ -)
+  echo "| $kind | $n | $e_wall / $e_cpu | $w_wall / $(field cpu_s "$wal") | $j_wall / $(field cpu_s "$journal") | $(ratio "$e_wall" "$w_wall") | $(ratio "$e_wall" "$j_wall") | $probe_us | $floor | $(ratio "$e_wall" "$floor") | $(per "$f_engine") | $(per "$f_wal") | $(per "$f_journal") |" >>"$work/import.rows"
+  keys=$(echo "$phases" | tr ' ' '\n' | sed -n 's/^key[0-9]*_s=//p' |
+    awk '{ s += $1; l = l (NR > 1 ? " + " : "") $1 } END { printf "%.4f (%s)", s, l }')
   r_index=$(field index_s "$phases") s_index=$(field index_s "$wal")
   echo "| $kind | $n | $(field copy_s "$phases") | $(field sync_s "$phases") | $keys | $(field close_s "$phases") | $r_index | $(field wall_s "$phases") | $(field dedup_s "$wal") | $s_index | $(ratio "$r_index" "$s_index") |" >>"$work/rebuild.rows"
   echo "$kind $n $e_wall $r_index $(field wall_s "$phases") $w_wall $s_index" >>"$work/growth.rows"
@@ -85,13 +89,11 @@ for n in $sizes; do
 done
 
 {
-  echo "One append of 312 bytes and fsync on this disk: $probe_us µs (mean of 1,000)."
-  echo
-  echo "| workload | N | importer wall / CPU s | SQLite WAL wall / CPU s | SQLite journal wall / CPU s | ratio vs WAL | ratio vs journal | disk floor s | ratio vs floor | fsync/block importer | fsync/block WAL | fsync/block journal |"
-  echo "|---|---|---|---|---|---|---|---|---|---|---|---|"
+  echo "| workload | N | importer wall / CPU s | SQLite WAL wall / CPU s | SQLite journal wall / CPU s | ratio vs WAL | ratio vs journal | append+fsync µs | disk floor s | ratio vs floor | fsync/block importer | fsync/block WAL | fsync/block journal |"
+  echo "|---|---|---|---|---|---|---|---|---|---|---|---|---|"
   cat "$work/import.rows"
   echo
-  echo "| workload | N | rebuild copy s | sync s | keys s | close s | rebuild index phase s | rebuild wall s | SQLite dedup s | SQLite index phase s | index ratio |"
+  echo "| workload | N | rebuild copy s | sync s | keys s (each key) | close s | rebuild index phase s | rebuild wall s | SQLite dedup s | SQLite index phase s | index ratio |"
   echo "|---|---|---|---|---|---|---|---|---|---|---|"
   cat "$work/rebuild.rows"
   echo
