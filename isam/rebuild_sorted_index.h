@@ -13,7 +13,8 @@ namespace isam {
 
 // Items per page that the build aims at, ten free: the inserts that follow
 // a rebuild (bench/rebuild/fill_bench: a tenth more random keys) then
-// split almost no page, and run 1.7 times as fast as into full pages.
+// split almost no page, and run 1.3 to 1.7 times as fast as into full
+// pages; fewer items would only make the tree larger.
 constexpr uint16_t kSortedFill = 52;
 
 // One entry of an index being built: the key text, zeros past its length.
