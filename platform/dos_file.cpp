@@ -134,6 +134,12 @@ uint16_t DosCreateNew(const std::string& name, DosHandle& handle) {
   return kDosOk;
 }
 
+bool DosIsFileNamed(DosHandle handle, const std::string& name) {
+  struct stat open, named;
+  if (fstat(handle, &open) != 0 || stat(HostPath(name).c_str(), &named) != 0) return false;
+  return open.st_dev == named.st_dev && open.st_ino == named.st_ino;
+}
+
 uint16_t DosOpen(const std::string& name, uint8_t mode, DosHandle& handle) {
   int flags = AccessFlags(mode);
   if (flags < 0) return kDosInvalidAccessCode;
@@ -226,9 +232,45 @@ uint16_t DosWrite(DosHandle handle, const void* buffer, uint32_t count, uint32_t
   return kDosOk;
 }
 
+uint16_t DosReadAt(DosHandle handle, uint32_t position, void* buffer, uint32_t count,
+                   uint32_t& done) {
+  done = 0;
+  if (uint16_t fault = FaultCheck(FileOpKind::kRead)) return fault;
+  char* p = static_cast<char*>(buffer);
+  while (done < count) {
+    ssize_t n = pread(handle, p + done, count - done, off_t{position} + done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return LastError();
+    }
+    if (n == 0) break;
+    done += static_cast<uint32_t>(n);
+  }
+  return kDosOk;
+}
+
+uint16_t DosWriteAt(DosHandle handle, uint32_t position, const void* buffer, uint32_t count,
+                    uint32_t& done) {
+  done = 0;
+  if (uint16_t fault = FaultCheck(FileOpKind::kChange)) return fault;
+  const char* p = static_cast<const char*>(buffer);
+  while (done < count) {
+    ssize_t n = pwrite(handle, p + done, count - done, off_t{position} + done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      if (errno == ENOSPC || errno == EDQUOT || errno == EFBIG) return kDosOk;
+      return LastError();
+    }
+    done += static_cast<uint32_t>(n);
+  }
+  return kDosOk;
+}
+
 uint16_t DosCommit(DosHandle handle) {
   if (uint16_t fault = FaultCheck(FileOpKind::kCommit)) return fault;
-  return fsync(handle) == 0 ? kDosOk : LastError();
+  if (fsync(handle) == 0) return kDosOk;
+  // A file that cannot be synchronised: the commit call is not offered.
+  return errno == EINVAL ? kDosInvalidFunction : LastError();
 }
 
 uint16_t DosDuplicate(DosHandle handle, DosHandle& copy) {
