@@ -1,0 +1,143 @@
+// Journaled operations across a power cut: the power fails at each file
+// change of each operation in turn (and at the first change after it
+// returned), every write not yet committed is lost (or the last one of
+// each file torn), and the next open finds the fileblock as it was before
+// the operation, or after it once it had returned.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+
+#include "isam/status.h"
+#include "platform/dos_file.h"
+#include "platform/fault_injection.h"
+#include "tests/isam/engine_fixture.h"
+#include "tests/isam/journal/fileblock_image.h"
+#include "tests/isam/journal/journal_workload.h"
+
+using namespace journal_test;
+
+namespace {
+
+constexpr int32_t kMinimalPool = 0x40000000;
+constexpr int kChildFailed = 1;
+constexpr const char* kReturned = "RETURNED";  // the operation had returned
+
+struct State {
+  Files files;
+  FileBlockImage image;
+};
+
+struct Variant {
+  const char* name;
+  const char* action;  // of the plan: cut or torn
+  bool useCommit;      // false: commits by duplicate-and-close
+};
+
+class PowerCutTest : public ScratchDir, public ::testing::WithParamInterface<Variant> {
+ protected:
+  void SetUp() override {
+    ScratchDir::SetUp();
+    isam::IsamUseCommit = GetParam().useCommit;
+    BTInitIsam(0, kMinimalPool, 8);
+    CreateBaseline();
+    ASSERT_TRUE(IsamSucceeded) << IsamErrorNum;
+    ops_ = Sequence();
+    FileBlock fb = nullptr;
+    BTOpenFileBlock(fb, kName, false, false, true, false);
+    ASSERT_TRUE(IsamSucceeded) << IsamErrorNum;
+    states_.push_back(State{SaveFiles(), Image()});
+    for (const Op& op : ops_) {
+      RunOp(fb, op);
+      states_.push_back(State{SaveFiles(), Image()});
+    }
+    BTCloseFileBlock(fb);
+    BTReleaseIsam();
+  }
+
+  void TearDown() override {
+    isam::IsamUseCommit = true;
+    ScratchDir::TearDown();
+  }
+
+  static FileBlockImage Image() {
+    std::vector<std::string> problems;
+    FileBlockImage image = ReadFileBlockImage(kName, problems);
+    for (const std::string& p : problems) ADD_FAILURE() << p;
+    return image;
+  }
+
+  // Runs operation i from its state in a child whose power fails at its
+  // w-th change: the open's, the operation's, or the one after it.
+  // True when the power failed.
+  bool CutAt(size_t i, int w) {
+    RestoreFiles(states_[i].files);
+    std::filesystem::remove(kReturned);
+    pid_t pid = fork();
+    if (pid == 0) {
+      platform::ArmFault("w" + std::to_string(w) + ":" + GetParam().action);
+      BTInitIsam(0, kMinimalPool, 8);
+      FileBlock fb = nullptr;
+      BTOpenFileBlock(fb, kName, false, false, true, false);
+      if (!IsamSucceeded) _exit(kChildFailed);
+      RunOp(fb, ops_[i]);
+      std::ofstream(kReturned).put('1');
+      platform::DosHandle after = platform::kNoHandle;
+      platform::DosCreate("AFTER", after);
+      _exit(0);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status));
+    EXPECT_NE(WEXITSTATUS(status), kChildFailed);
+    return WEXITSTATUS(status) == platform::kFaultExitCode;
+  }
+
+  // The next open replays what the journal holds.
+  void ExpectSoundAfterCut(size_t i, const std::string& where) {
+    bool returned = std::filesystem::exists(kReturned);
+    BTInitIsam(0, kMinimalPool, 8);
+    FileBlock fb = nullptr;
+    BTOpenFileBlock(fb, kName, false, false, true, false);
+    ASSERT_TRUE(IsamSucceeded) << where << ": open " << IsamErrorNum;
+    BTCloseFileBlock(fb);
+    BTReleaseIsam();
+    ASSERT_EQ(std::filesystem::file_size(std::string(kName) + ".DIA"), 1u) << where;
+    std::vector<std::string> problems;
+    FileBlockImage image = ReadFileBlockImage(kName, problems);
+    ASSERT_TRUE(problems.empty()) << where << ": " << problems.front();
+    if (returned) {
+      EXPECT_TRUE(image == states_[i + 1].image) << where << ": a returned operation is lost";
+    } else {
+      EXPECT_TRUE(image == states_[i].image || image == states_[i + 1].image)
+          << where << ": half applied";
+    }
+  }
+
+  std::vector<Op> ops_;
+  std::vector<State> states_;
+};
+
+TEST_P(PowerCutTest, EveryChangeOfEveryOperation) {
+  int points = 0;
+  for (size_t i = 0; i < ops_.size(); ++i) {
+    for (int w = 1; CutAt(i, w); ++w, ++points) {
+      ExpectSoundAfterCut(i, "op " + std::to_string(i) + " change " + std::to_string(w));
+      if (HasFailure()) return;
+    }
+  }
+  EXPECT_GT(points, 3 * static_cast<int>(ops_.size()));
+  RecordProperty("points", points);
+  std::printf("%s: %d power cuts\n", GetParam().name, points);
+}
+
+INSTANTIATE_TEST_SUITE_P(Variants, PowerCutTest,
+                         ::testing::Values(Variant{"Lost", "cut", true},
+                                           Variant{"Torn", "torn", true},
+                                           Variant{"LostByDuplicate", "cut", false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
