@@ -134,6 +134,52 @@ TEST_P(PowerCutTest, EveryChangeOfEveryOperation) {
   std::printf("%s: %d power cuts\n", GetParam().name, points);
 }
 
+// The power also fails during the rollback at the next open: the restored
+// pages reach the disk before the journal is emptied, so the open after
+// that replays the journal again.
+TEST_P(PowerCutTest, DuringTheRollback) {
+  size_t split = 0;
+  for (size_t i = 0; i < ops_.size() && split == 0; ++i) {
+    if (ops_[i].kind == OpKind::kInsertKey &&
+        states_[i + 1].image.keys[0].pages.size() > states_[i].image.keys[0].pages.size()) {
+      split = i;
+    }
+  }
+  ASSERT_NE(split, 0u);
+  int reset = 1;
+  while (CutAt(split, reset + 1) && !std::filesystem::exists(kReturned)) ++reset;
+  ASSERT_TRUE(CutAt(split, reset));  // at the reset: the whole journal is on disk
+  const Files interrupted = SaveFiles();
+  ASSERT_GT(interrupted.dia.size(), 1u);
+  int points = 0;
+  for (int r = 1;; ++r, ++points) {
+    RestoreFiles(interrupted);
+    pid_t pid = fork();
+    if (pid == 0) {
+      platform::ArmFault("w" + std::to_string(r) + ":" + GetParam().action);
+      BTInitIsam(0, kMinimalPool, 8);
+      FileBlock fb = nullptr;
+      BTOpenFileBlock(fb, kName, false, false, true, false);
+      if (!IsamSucceeded) _exit(kChildFailed);
+      platform::DosHandle after = platform::kNoHandle;
+      platform::DosCreate("AFTER", after);  // a cut here: the open had returned
+      _exit(0);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) != platform::kFaultExitCode) {
+      ASSERT_EQ(WEXITSTATUS(status), 0);
+      break;
+    }
+    std::filesystem::remove(kReturned);
+    ExpectSoundAfterCut(split, "rollback change " + std::to_string(r));
+    ASSERT_TRUE(Image() == states_[split].image) << "rollback change " << r;
+  }
+  EXPECT_GT(points, 2);
+  std::printf("%s: %d power cuts in the rollback\n", GetParam().name, points);
+}
+
 INSTANTIATE_TEST_SUITE_P(Variants, PowerCutTest,
                          ::testing::Values(Variant{"Lost", "cut", true},
                                            Variant{"Torn", "torn", true},
