@@ -9,7 +9,7 @@
 namespace platform {
 namespace {
 
-enum class Counted : uint8_t { kAll, kEverything, kChanges, kLocks, kCommits };
+enum class Counted : uint8_t { kAll, kEverything, kChanges, kDurable, kLocks, kCommits };
 enum class Action : uint8_t { kFail, kExit, kCut, kTorn };
 
 struct FaultPlan {
@@ -43,6 +43,9 @@ bool ParseCounted(char letter, Counted& counted) {
       return true;
     case 'w':
       counted = Counted::kChanges;
+      return true;
+    case 'p':
+      counted = Counted::kDurable;
       return true;
     case 'l':
       counted = Counted::kLocks;
@@ -104,6 +107,8 @@ bool Counts(Counted counted, FileOpKind kind) {
       return kind != FileOpKind::kLock;
     case Counted::kChanges:
       return kind == FileOpKind::kChange;
+    case Counted::kDurable:
+      return kind == FileOpKind::kChange || kind == FileOpKind::kCommit;
     case Counted::kLocks:
       return kind == FileOpKind::kLock;
     case Counted::kCommits:

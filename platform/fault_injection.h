@@ -39,6 +39,9 @@
 //           too) and DosClose
 //   w       only the operations that change a file: DosWrite (also the
 //           cut), DosCreate, DosCreateNew, DosDelete, DosRename
+//   p       the changes and the commits: every point where what a power
+//           cut leaves can differ (a cut between two commits of different
+//           files too)
 //   l       only the region locks: DosLockRegion and DosUnlockRegion
 //   c       only DosCommit (a benchmark counts commits this way)
 //

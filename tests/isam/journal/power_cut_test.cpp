@@ -78,7 +78,7 @@ class PowerCutTest : public ScratchDir, public ::testing::WithParamInterface<Var
     std::filesystem::remove(kReturned);
     pid_t pid = fork();
     if (pid == 0) {
-      platform::ArmFault("w" + std::to_string(w) + ":" + GetParam().action);
+      platform::ArmFault("p" + std::to_string(w) + ":" + GetParam().action);
       BTInitIsam(0, kMinimalPool, 8);
       FileBlock fb = nullptr;
       BTOpenFileBlock(fb, kName, false, false, true, false);
@@ -156,7 +156,7 @@ TEST_P(PowerCutTest, DuringTheRollback) {
     RestoreFiles(interrupted);
     pid_t pid = fork();
     if (pid == 0) {
-      platform::ArmFault("w" + std::to_string(r) + ":" + GetParam().action);
+      platform::ArmFault("p" + std::to_string(r) + ":" + GetParam().action);
       BTInitIsam(0, kMinimalPool, 8);
       FileBlock fb = nullptr;
       BTOpenFileBlock(fb, kName, false, false, true, false);

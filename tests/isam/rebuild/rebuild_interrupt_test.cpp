@@ -2,7 +2,9 @@
 // fileblock holding every live record of the original exactly once, in
 // its old order, with every index complete.
 #include <chrono>
+#include <cstdio>
 
+#include "platform/dos_file.h"
 #include "tests/isam/rebuild/child_process.h"
 #include "tests/isam/rebuild/rebuild_fixture.h"
 
@@ -15,6 +17,7 @@ namespace {
 
 using Microseconds = std::chrono::microseconds;
 constexpr int kCutOff = 7;  // exit code of a child ended at a progress call
+constexpr const char* kReturned = "RETURNED";
 
 struct Original {
   int32_t recLen;
@@ -86,32 +89,56 @@ struct Target {
     });
   }
 #ifdef HALB_FAULT_SEAM
-  // A child rebuild with the fault seam armed with `plan`.
+  // A child rebuild with the fault seam armed with `plan`. A rebuild that
+  // returns leaves the file RETURNED and makes one more change, so that
+  // the plan can end the child after the return as well.
   ChildEnd RunArmed(const Original& o, const std::string& plan) const {
+    std::filesystem::remove(kReturned);
     return RunInChild([&] {
       platform::ArmFault(plan);
       Rebuild(o);
+      if (IsamSucceeded) WriteFile(kReturned, {});
+      platform::DosHandle after = platform::kNoHandle;
+      platform::DosCreate("AFTER", after);
     });
   }
-  // Ends a child rebuild at its N-th file operation for every N until the
-  // rebuild needs fewer; each time the rebuild run again must finish
-  // complete.
-  void EndAtEveryFileOperation(const Original& o, After after = After::kRunAgain) const {
+  // Ends a child rebuild at its N-th file operation (of the kind that the
+  // letter `counted` of the plan names) for every N until the rebuild needs
+  // fewer, the way `action` says; each time the rebuild run again must
+  // finish complete. Returns the points tried.
+  int EndAtEveryFileOperation(const Original& o, After after = After::kRunAgain,
+                              const std::string& counted = "",
+                              const std::string& action = "exit") const {
     for (uint64_t n = 1;; ++n) {
-      SCOPED_TRACE("ended at file operation " + std::to_string(n));
+      SCOPED_TRACE("ended at file operation " + std::to_string(n) + " by " + action);
       Start(o);
-      ChildEnd end = RunArmed(o, std::to_string(n) + ":exit");
-      ASSERT_TRUE(end.exited);
-      if (after == After::kOpenFirst) {
-        ASSERT_TRUE(OpensOnlyWhenComplete(o));
+      ChildEnd end = RunArmed(o, counted + std::to_string(n) + ":" + action);
+      EXPECT_TRUE(end.exited);
+      if (!end.exited) return -1;
+      if (Exists(kReturned)) {
+        EXPECT_TRUE(OpensComplete(o)) << "after the rebuild returned";
       }
-      ASSERT_TRUE(FinishesComplete(o));
-      if (end.code == 0) break;  // the rebuild needed fewer operations
-      ASSERT_EQ(end.code, platform::kFaultExitCode);
-      ASSERT_LT(n, 100000u);
+      if (after == After::kOpenFirst) {
+        EXPECT_TRUE(OpensOnlyWhenComplete(o));
+      }
+      EXPECT_TRUE(FinishesComplete(o));
+      if (end.code == 0) return static_cast<int>(n) - 1;  // the rebuild needed fewer
+      EXPECT_EQ(end.code, platform::kFaultExitCode);
+      if (::testing::Test::HasFailure() || n >= 100000u) return -1;
     }
   }
 #endif
+  // A rebuild that returned left a fileblock that opens, whole.
+  ::testing::AssertionResult OpensComplete(const Original& o) const {
+    FileBlock fb = nullptr;
+    BTOpenFileBlock(fb, fileblock, false, false, false, false);
+    if (!IsamSucceeded) return ::testing::AssertionFailure() << "open fails with " << IsamErrorNum;
+    BTCloseFileBlock(fb);
+    if (Exists(saved)) return ::testing::AssertionFailure() << "saved file left";
+    if (ReadFile("MAIN.DAT") != NewDataFile(o.live, o.recLen))
+      return ::testing::AssertionFailure() << "data file is not the live records once each";
+    return IndexesMatch(index, o.live);
+  }
   ::testing::AssertionResult OpensOnlyWhenComplete(const Original& o) const {
     FileBlock fb = nullptr;
     BTOpenFileBlock(fb, fileblock, false, false, false, false);
@@ -283,6 +310,19 @@ TEST_F(RebuildInterruptTest, EndedAtEveryFileOperationOpensOnlyWhenComplete) {
 #endif
 }
 
+// The power fails at each change of the rebuild (every write not yet
+// committed is lost, or the last one of each file torn): the rebuild run
+// again, or first an importer's open, finds every record.
+TEST_F(RebuildInterruptTest, PowerCutAtEveryChangeThenRunAgain) {
+  for (const char* action : {"cut", "torn"}) {
+    for (After after : {After::kRunAgain, After::kOpenFirst}) {
+      int points = Target().EndAtEveryFileOperation(MakeOriginal(80), after, "p", action);
+      EXPECT_GT(points, 100) << action;
+      std::printf("rebuild, %s: %d power cuts\n", action, points);
+    }
+  }
+}
+
 // With the save file on another device the data file is copied; kills
 // spread over the copy (up to the first progress call and a little
 // beyond) must not lose records either.
@@ -301,6 +341,15 @@ TEST_F(CopyInterruptTest, EndedAtEveryFileOperationThenRunAgain) {
 #else
   Target{name_, "KEYS.IX", saved_, "MAIN;KEYS"}.EndAtEveryFileOperation(MakeOriginal(80));
 #endif
+}
+
+TEST_F(CopyInterruptTest, PowerCutAtEveryChangeThenRunAgain) {
+  for (const char* action : {"cut", "torn"}) {
+    int points = Target{name_, "KEYS.IX", saved_, "MAIN;KEYS"}.EndAtEveryFileOperation(
+        MakeOriginal(80), After::kRunAgain, "p", action);
+    EXPECT_GT(points, 100) << action;
+    std::printf("rebuild with a copy, %s: %d power cuts\n", action, points);
+  }
 }
 
 }  // namespace
