@@ -18,10 +18,17 @@ bool CommitFile(IsamFileRec& f, bool shared) {
   return FileCommit(f, shared, reopened);
 }
 
-// Writes the whole state of a fileblock that keeps nothing for others.
+// Writes the whole state of a fileblock that keeps nothing for others. A
+// modified one is committed: its records and index before the header that
+// clears the in-use marker, so that the disk never holds that header
+// without them, and then the header, so that a closed fileblock is on disk.
 bool WriteState(FileBlock fb) {
   if (SharedOnNetwork(fb) || fb->journaled || fb->readOnly) return true;
-  return FlushFileBlock(fb, true) && WriteDataHeader(fb);
+  if (!FlushFileBlock(fb, true)) return false;
+  if (!fb->modified) return WriteDataHeader(fb);
+  bool indexCommitted = fb->keyCount == 0 || CommitFile(fb->index, false);
+  return indexCommitted && CommitFile(fb->data, false) && WriteDataHeader(fb) &&
+         CommitFile(fb->data, false);
 }
 
 bool CloseFiles(FileBlock fb) {
