@@ -60,6 +60,14 @@ bool SyncLocked(FileBlock fb) {
   return WriteBack(fb) && CommitFile(fb->data, shared) && CommitFile(fb->dia, shared);
 }
 
+// A journaled fileblock writes every change through, and commits it
+// unless it is shared on a network; there the sync is what puts the
+// changes on disk.
+bool CommitShared(FileBlock fb) {
+  return CommitFile(fb->data, true) && (!fb->dia.IsOpen() || CommitFile(fb->dia, true)) &&
+         (fb->keyCount == 0 || CommitFile(fb->index, true));
+}
+
 }  // namespace
 
 void CloseAll() {
@@ -99,8 +107,13 @@ void BTCloseFileBlock(FileBlock& fb) {
 void BTSyncFileBlock(FileBlock fb) {
   using namespace isam;
   Operation op(fb, kCheckHandle);
-  if (!op.ok() || !fb->modified || fb->journaled) return;
+  if (!op.ok()) return;
   if (fb->net != nullptr && !fb->net->locked) return;
+  if (fb->journaled) {
+    if (SharedOnNetwork(fb)) CommitShared(fb);
+    return;
+  }
+  if (!fb->modified) return;
   bool ok = fb->net == nullptr ? SyncUnshared(fb) : SyncLocked(fb);
   if (ok && fb->keyCount > 0) ok = CommitFile(fb->index, SharedOnNetwork(fb));
   if (ok) fb->modified = false;
