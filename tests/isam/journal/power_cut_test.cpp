@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <ostream>
 
 #include "isam/status.h"
 #include "platform/dos_file.h"
@@ -36,6 +37,9 @@ struct Variant {
   const char* action;  // of the plan: cut or torn
   bool useCommit;      // false: commits by duplicate-and-close
 };
+void PrintTo(const Variant& v, std::ostream* os) {
+  *os << v.name;
+}
 
 class PowerCutTest : public ScratchDir, public ::testing::WithParamInterface<Variant> {
  protected:

@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <map>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -78,6 +79,9 @@ struct Variant {
   const char* action;
   const char* knownFault = nullptr;  // skipped until that fault is mended
 };
+void PrintTo(const Variant& v, std::ostream* os) {
+  *os << v.name;
+}
 
 class RostloadPowerCut : public ::testing::TestWithParam<Variant> {};
 
