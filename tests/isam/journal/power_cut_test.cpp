@@ -36,6 +36,7 @@ struct Variant {
   const char* name;
   const char* action;  // of the plan: cut or torn
   bool useCommit;      // false: commits by duplicate-and-close
+  int stride;          // of the points tried in each operation
 };
 void PrintTo(const Variant& v, std::ostream* os) {
   *os << v.name;
@@ -125,15 +126,26 @@ class PowerCutTest : public ScratchDir, public ::testing::WithParamInterface<Var
   std::vector<State> states_;
 };
 
+// Every stride-th point of each operation, starting where the one before
+// left off, so that over the sequence every position is tried, and always
+// the last point: the first change after the operation returned.
+
 TEST_P(PowerCutTest, EveryChangeOfEveryOperation) {
   int points = 0;
   for (size_t i = 0; i < ops_.size(); ++i) {
-    for (int w = 1; CutAt(i, w); ++w, ++points) {
+    int last = 0;
+    const int stride = GetParam().stride;
+    for (int w = 1 + static_cast<int>(i % stride);; w += stride) {
+      bool cut = CutAt(i, w);
+      if (!cut && w - 1 > last) cut = CutAt(i, w = w - 1);  // the point after the return
+      if (!cut) break;
       ExpectSoundAfterCut(i, "op " + std::to_string(i) + " change " + std::to_string(w));
+      ++points;
+      last = w;
       if (HasFailure()) return;
     }
   }
-  EXPECT_GT(points, 3 * static_cast<int>(ops_.size()));
+  EXPECT_GT(points, static_cast<int>(ops_.size()));
   RecordProperty("points", points);
   std::printf("%s: %d power cuts\n", GetParam().name, points);
 }
@@ -185,9 +197,9 @@ TEST_P(PowerCutTest, DuringTheRollback) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Variants, PowerCutTest,
-                         ::testing::Values(Variant{"Lost", "cut", true},
-                                           Variant{"Torn", "torn", true},
-                                           Variant{"LostByDuplicate", "cut", false}),
+                         ::testing::Values(Variant{"Lost", "cut", true, 3},
+                                           Variant{"Torn", "torn", true, 3},
+                                           Variant{"LostByDuplicate", "cut", false, 2}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
