@@ -50,9 +50,11 @@ void Release(FileBlock& fb) {
   fb = nullptr;
 }
 
+// The index reaches the disk before the header that clears the in-use
+// marker (the flush committed the marker before it changed the index).
 bool SyncUnshared(FileBlock fb) {
-  bool shared = SharedOnNetwork(fb);
-  return FlushFileBlock(fb, false) && WriteDataHeader(fb) && CommitFile(fb->data, shared);
+  return FlushFileBlock(fb, false) && (fb->keyCount == 0 || CommitFile(fb->index, false)) &&
+         WriteDataHeader(fb) && CommitFile(fb->data, false);
 }
 
 bool SyncLocked(FileBlock fb) {
@@ -115,6 +117,6 @@ void BTSyncFileBlock(FileBlock fb) {
   }
   if (!fb->modified) return;
   bool ok = fb->net == nullptr ? SyncUnshared(fb) : SyncLocked(fb);
-  if (ok && fb->keyCount > 0) ok = CommitFile(fb->index, SharedOnNetwork(fb));
+  if (ok && fb->net != nullptr && fb->keyCount > 0) ok = CommitFile(fb->index, SharedOnNetwork(fb));
   if (ok) fb->modified = false;
 }
