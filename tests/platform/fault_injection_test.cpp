@@ -90,6 +90,9 @@ TEST_F(FaultSeam, PowerCutLeavesOnlyWhatWasCommitted) {
       {"w7:torn", kFaultExitCode, torn, "new"},
       {"w2:cut", kFaultExitCode, kCommitted, "<none>"},
       {"w1:cut", kFaultExitCode, std::string(1024, 'A'), "<none>"},
+      // p counts the commit too: the power fails before it.
+      {"p2:cut", kFaultExitCode, std::string(1024, 'A'), "<none>"},
+      {"p3:cut", kFaultExitCode, kCommitted, "<none>"},
   };
   for (const CutCase& c : cases) {
     dir_.Write("F", std::string(1024, 'A'));
