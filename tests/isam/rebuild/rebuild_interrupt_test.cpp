@@ -1,8 +1,11 @@
 // A rebuild that is cut off at any point and then run again ends with a
 // fileblock holding every live record of the original exactly once, in
 // its old order, with every index complete.
+#include <sys/wait.h>
+
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 
 #include "platform/dos_file.h"
 #include "tests/isam/rebuild/child_process.h"
@@ -122,12 +125,23 @@ struct Target {
         EXPECT_TRUE(OpensOnlyWhenComplete(o));
       }
       EXPECT_TRUE(FinishesComplete(o));
+      if (action != "exit") {
+        EXPECT_TRUE(IsamtoolFindsSound());
+      }
       if (end.code == 0) return static_cast<int>(n) - 1;  // the rebuild needed fewer
       EXPECT_EQ(end.code, platform::kFaultExitCode);
       if (::testing::Test::HasFailure() || n >= 100000u) return -1;
     }
   }
 #endif
+  // isamtool check, where the index has the data file's name.
+  ::testing::AssertionResult IsamtoolFindsSound() const {
+    if (index != name + ".IX") return ::testing::AssertionSuccess();
+    const std::string command = std::string(HALB_BIN_ISAMTOOL) + " check " + name + " >/dev/null";
+    const int status = std::system(command.c_str());
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "isamtool check fails: " << status;
+  }
   // A rebuild that returned left a fileblock that opens, whole.
   ::testing::AssertionResult OpensComplete(const Original& o) const {
     FileBlock fb = nullptr;

@@ -36,6 +36,13 @@ RunResult Run(const PowerCutImport& import, const TempFolder& dir, const std::st
   return RunProgram({.program = import.program, .folder = dir.Path(), .env = env});
 }
 
+// Empty when isamtool check finds the fileblock sound; else its report.
+std::string IsamtoolCheck(const PowerCutImport& import, const TempFolder& dir) {
+  const RunResult run = RunProgram(
+      {.program = HALB_BIN_ISAMTOOL, .folder = dir.Path(), .args = {"check", import.fileblock}});
+  return run.exitCode == 0 ? "" : run.output;
+}
+
 // After a cut: a run with an empty list finishes what the cut left, and
 // then the run with the same list stores every block.
 void ExpectRecovered(const PowerCutImport& import, const TempFolder& dir, int returned,
@@ -43,10 +50,12 @@ void ExpectRecovered(const PowerCutImport& import, const TempFolder& dir, int re
   WriteFile(dir / import.listName, "");
   RunResult run = Run(import, dir, "");
   ASSERT_EQ(run.exitCode, 0) << where << ": the run after the cut\n" << run.output;
+  ASSERT_EQ(IsamtoolCheck(import, dir), "") << where << ": the run after the cut";
   ASSERT_EQ(import.check(dir.Path(), returned), "") << where << ", " << returned << " returned";
   WriteFile(dir / import.listName, import.list);
   run = Run(import, dir, "");
   ASSERT_EQ(run.exitCode, 0) << where << ": the run with the list again\n" << run.output;
+  ASSERT_EQ(IsamtoolCheck(import, dir), "") << where << ": run again";
   ASSERT_EQ(import.check(dir.Path(), import.blocks), "") << where << ", run again";
 }
 

@@ -1,7 +1,8 @@
 // An importer's run over an existing database with the power cut at its
 // N-th change or commit, for N over the whole run; after each cut the
 // next run with an empty list and then the run with the same list must
-// leave the database the program's own check accepts.
+// leave a database that isamtool check finds sound and the program's own
+// check accepts.
 #pragma once
 
 #include <string>
@@ -17,6 +18,7 @@ struct PowerCutImport {
   std::vector<std::string> env;    // besides HALB_FAULT
   std::string echoMarker;          // starts the echo of each block
   std::vector<std::string> files;  // of the database, copied for each point
+  std::string fileblock;           // its name, for isamtool check
   // Empty when the database of `folder` is sound and holds every block
   // before block `returned` + 1 with its contents from the list (every
   // block when `returned` is `blocks`), every other block either as it

@@ -105,6 +105,7 @@ TEST_P(PostloadPowerCut, AtEveryPointOfARunOverStoredMessages) {
       .env = GetParam().env,
       .echoMarker = "BEGIN-MESSAGE",
       .files = {"MAILFIL.DAT", "MAILFIL.IX"},
+      .fileblock = "MAILFIL",
       .check = Check,
   };
   const auto figures = importer_test::CutEveryPoint(import, stored.Path(), GetParam().action, 1);

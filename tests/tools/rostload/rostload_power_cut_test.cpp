@@ -100,6 +100,7 @@ TEST_P(RostloadPowerCut, AtEveryPointOfARunOverStoredCallers) {
       .env = GetParam().env,
       .echoMarker = "BEGIN-CALLER-",
       .files = {"USRSFIL.DAT", "USRSFIL.IX"},
+      .fileblock = "USRSFIL",
       .check = Check,
   };
   const auto figures = importer_test::CutEveryPoint(import, stored.Path(), GetParam().action, 1);
