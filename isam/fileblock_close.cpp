@@ -50,16 +50,27 @@ void Release(FileBlock& fb) {
   fb = nullptr;
 }
 
-// The index reaches the disk before the header that clears the in-use
-// marker (the flush committed the marker before it changed the index).
-bool SyncUnshared(FileBlock fb) {
-  return FlushFileBlock(fb, false) && (fb->keyCount == 0 || CommitFile(fb->index, false)) &&
-         WriteDataHeader(fb) && CommitFile(fb->data, false);
+// Puts the changes of a modified fileblock into its files. Without a
+// network the index reaches the disk before the header that clears the
+// in-use marker (the flush committed the marker before it changed the
+// index).
+bool WriteChanges(FileBlock fb) {
+  if (fb->net != nullptr) return WriteBack(fb);
+  if (!FlushFileBlock(fb, false)) return false;
+  if (fb->keyCount > 0 && fb->index.uncommitted && !CommitFile(fb->index, false)) return false;
+  return WriteDataHeader(fb);
 }
 
-bool SyncLocked(FileBlock fb) {
+// Commits each file written since its last commit. A fileblock shared on a
+// network commits all of its files after a change: other stations write
+// them too.
+bool CommitWritten(FileBlock fb) {
   bool shared = SharedOnNetwork(fb);
-  return WriteBack(fb) && CommitFile(fb->data, shared) && CommitFile(fb->dia, shared);
+  bool all = shared && fb->modified;
+  auto commit = [&](IsamFileRec& f) { return !(all || f.uncommitted) || CommitFile(f, shared); };
+  if (!commit(fb->data)) return false;
+  if (fb->net != nullptr && !commit(fb->dia)) return false;
+  return fb->keyCount == 0 || commit(fb->index);
 }
 
 // A journaled fileblock writes every change through, and commits it
@@ -106,6 +117,8 @@ void BTCloseFileBlock(FileBlock& fb) {
   if (!ok) Fail(kErrCloseFailed);
 }
 
+// Also when the fileblock is not marked modified: a rewrite writes the data
+// file without marking it, and the sync is what puts the record on disk.
 void BTSyncFileBlock(FileBlock fb) {
   using namespace isam;
   Operation op(fb, kCheckHandle);
@@ -115,8 +128,7 @@ void BTSyncFileBlock(FileBlock fb) {
     if (SharedOnNetwork(fb)) CommitShared(fb);
     return;
   }
-  if (!fb->modified) return;
-  bool ok = fb->net == nullptr ? SyncUnshared(fb) : SyncLocked(fb);
-  if (ok && fb->net != nullptr && fb->keyCount > 0) ok = CommitFile(fb->index, SharedOnNetwork(fb));
+  bool ok = !fb->modified || WriteChanges(fb);
+  if (ok) ok = CommitWritten(fb);
   if (ok) fb->modified = false;
 }

@@ -81,7 +81,6 @@ struct Variant {
   const std::vector<ListBlock>* list;
   std::vector<std::string> env;
   const char* action;
-  const char* knownFault = nullptr;  // skipped until that fault is mended
 };
 void PrintTo(const Variant& v, std::ostream* os) {
   *os << v.name;
@@ -90,7 +89,6 @@ void PrintTo(const Variant& v, std::ostream* os) {
 class PostloadPowerCut : public ::testing::TestWithParam<Variant> {};
 
 TEST_P(PostloadPowerCut, AtEveryPointOfARunOverStoredMessages) {
-  if (GetParam().knownFault != nullptr) GTEST_SKIP() << GetParam().knownFault;
   gList = GetParam().list;
   const int blocks = static_cast<int>(gList->size());
   TempFolder stored;
@@ -120,8 +118,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(Variant{"Added", &kAdded, kUnshared, "cut"},
                       Variant{"AddedTorn", &kAdded, kUnshared, "torn"},
                       Variant{"AddedOnANetwork", &kAdded, importer_test::kStationOne, "cut"},
-                      Variant{"Replaced", &kReplaced, kUnshared, "cut",
-                              "KNOWN FAULT: a rewrite is not committed by the sync"},
+                      Variant{"Replaced", &kReplaced, kUnshared, "cut"},
                       Variant{"ReplacedOnANetwork", &kReplaced, importer_test::kStationOne, "cut"}),
     [](const auto& info) { return std::string(info.param.name); });
 
