@@ -32,13 +32,13 @@
 // An optional letter before N chooses what is counted:
 //
 //   (none)  every operation that reads or changes a file:
-//           DosRead; DosWrite (a write of zero bytes, which cuts the
-//           file, too); DosCreate, DosCreateNew, DosDelete, DosRename;
-//           DosCommit
+//           DosRead, DosReadAt; DosWrite (a write of zero bytes, which
+//           cuts the file, too), DosWriteAt; DosCreate, DosCreateNew,
+//           DosDelete, DosRename; DosCommit
 //   a       all of those, and DosOpen, DosDuplicate, DosSeek (DosFileSize
 //           too) and DosClose
 //   w       only the operations that change a file: DosWrite (also the
-//           cut), DosCreate, DosCreateNew, DosDelete, DosRename
+//           cut), DosWriteAt, DosCreate, DosCreateNew, DosDelete, DosRename
 //   p       the changes and the commits: every point where what a power
 //           cut leaves can differ (a cut between two commits of different
 //           files too)

@@ -134,6 +134,20 @@ TEST_F(FaultSeam, RenameAndDeleteStayAndTheRenamedFileLosesItsWrites) {
   EXPECT_EQ(dir_.Read("H"), std::string(1024, 'A'));
 }
 
+TEST_F(FaultSeam, PositionedWritesAreTakenBackToo) {
+  EXPECT_EQ(InChild("w3:cut",
+                    [&] {
+                      DosHandle f = kNoHandle;
+                      uint32_t done = 0;
+                      return DosOpen(F(), kReadWrite, f) == kDosOk &&
+                             DosWriteAt(f, 1000, "XYZW", 4, done) == kDosOk &&
+                             DosWriteAt(f, 0, "", 0, done) == kDosOk &&  // counted, writes nothing
+                             DosWriteAt(f, 10, "Q", 1, done) == kDosOk;
+                    }),
+            kFaultExitCode);
+  EXPECT_EQ(dir_.Read("F"), std::string(1024, 'A'));
+}
+
 TEST_F(FaultSeam, AimedPlanCountsOnlyItsFileAndRepeats) {
   DosHandle f = kNoHandle, g = kNoHandle;
   ASSERT_TRUE(ArmFault("w2+:29@f"));
