@@ -44,6 +44,14 @@ void BTReadRecord(FileBlock fb, int32_t recordNumber, void* buffer, bool noReadL
 void BTRewriteRecord(FileBlock fb, int32_t recordNumber, const void* buffer, bool noLockCheck);
 void BTEraseRecord(FileBlock fb, int32_t recordNumber);
 int32_t BTLiveRecordCount(FileBlock fb);
+// The record length and key count of the open fileblock `fb`, as its data
+// file's header gave them at the open. A program that writes records of its
+// own layout compares them with its own before it changes anything: a
+// fileblock of another layout would have its records written at the wrong
+// places. Reads nothing from disk and takes no lock. On a handle that is not
+// an open fileblock, fails as every operation does (10445) and sets both
+// to 0.
+void BTFileBlockLayout(FileBlock fb, int32_t& recordLength, uint16_t& keyCount);
 void BTResetKeyPath(FileBlock fb, uint16_t keyNumber);
 void BTLocateKey(FileBlock fb, uint16_t keyNumber, int32_t& recordNumber, const std::string& key);
 void BTInsertKey(FileBlock fb, uint16_t keyNumber, int32_t recordNumber, const std::string& key);
