@@ -324,17 +324,24 @@ TEST_F(RebuildInterruptTest, EndedAtEveryFileOperationOpensOnlyWhenComplete) {
 #endif
 }
 
-// The power fails at each change of the rebuild (every write not yet
-// committed is lost, or the last one of each file torn): the rebuild run
-// again, or first an importer's open, finds every record.
-TEST_F(RebuildInterruptTest, PowerCutAtEveryChangeThenRunAgain) {
+// The power fails at each change and commit of the rebuild (every write
+// not yet committed is lost, or the last one of each file torn), and also
+// after it returned: the rebuild run again finds every record, and so does
+// an importer's open before it.
+void PowerCutAtEveryPoint(After after) {
   for (const char* action : {"cut", "torn"}) {
-    for (After after : {After::kRunAgain, After::kOpenFirst}) {
-      int points = Target().EndAtEveryFileOperation(MakeOriginal(80), after, "p", action);
-      EXPECT_GT(points, 100) << action;
-      std::printf("rebuild, %s: %d power cuts\n", action, points);
-    }
+    int points = Target().EndAtEveryFileOperation(MakeOriginal(80), after, "p", action);
+    EXPECT_GT(points, 100) << action;
+    std::printf("rebuild, %s: %d power cuts\n", action, points);
   }
+}
+
+TEST_F(RebuildInterruptTest, PowerCutAtEveryChangeThenRunAgain) {
+  PowerCutAtEveryPoint(After::kRunAgain);
+}
+
+TEST_F(RebuildInterruptTest, PowerCutAtEveryChangeOpensOnlyWhenComplete) {
+  PowerCutAtEveryPoint(After::kOpenFirst);
 }
 
 // With the save file on another device the data file is copied; kills
