@@ -1,11 +1,9 @@
+#include "isam/isam.h"
 #include "tools/importer/engine_failure.h"
 #include "tools/importer/import_steps.h"
 
 namespace importer {
 namespace {
-
-constexpr int16_t kMustBeRebuilt = 10010;
-constexpr int16_t kFileNotFound = 9903;
 
 void Open(FileBlock& fb, const ImportBase& base, bool network) {
   BTOpenFileBlock(fb, base.openName, false, false, network, network);
@@ -22,10 +20,10 @@ void Create(const ImportBase& base) {
 // data file leads to the create.
 void OpenImportBase(FileBlock& fb, const ImportBase& base, bool network) {
   Open(fb, base, network);
-  if (!IsamSucceeded && IsamErrorNum == kMustBeRebuilt) {
+  if (!IsamSucceeded && IsamErrorNum == IsamErrMustRebuild) {
     RebuildImportBase(base);
     Open(fb, base, network);
-  } else if (!IsamSucceeded && IsamErrorNum == kFileNotFound) {
+  } else if (!IsamSucceeded && IsamErrorNum == IsamErrFileNotFound) {
     Create(base);
     Open(fb, base, network);
   }
