@@ -85,21 +85,22 @@ void BTReleaseIsam();
 // "data;index" for an index file of another name. Nothing stays behind
 // after a failure.
 // Errors: 10020 a record length below 21; 10050 more than 100 keys;
-// 10055 a key length outside 1 to 30; 10120, 10121 a key length that
-// does not fit the index pages; 10030, 10090 too little memory; DOS errors
-// of the creates (9900 path not found, 9901 too many files).
+// 10055 a key length outside 1 to 30; 10030, 10090 too little memory; DOS
+// errors of the creates (9900 path not found, 9901 too many files).
 void BTCreateFileBlock(const std::string& name, int32_t recordLength, uint16_t keyCount,
                        const IsamKeyDef keyDefs[100]);
 
-// Opens a fileblock and sets `fb` to it; `fb` stays nullptr on failure.
-// `readOnly` opens the files for reading; `readNoLock` reads a shared
-// fileblock without read locks; `journaled` keeps a rollback journal in
-// the DIA file; `shared` opens it for other stations too, with the DIA
+// Opens a fileblock and sets `fb` to it; on failure `fb` is left as it
+// was. `readOnly` opens the files for reading; `readNoLock` does too, and
+// reads a shared fileblock without read locks; `journaled` keeps a rollback
+// journal in the DIA file (not when read-only); `shared` opens it for the
+// other stations of a network (a network type other than 0), with the DIA
 // file as lock and station table.
 // Errors: 9903 no data file; 10010 the index file is missing or damaged,
 // or the data file is marked in use by a program that ended without
 // closing it; 10060 a header of more than 100 keys; 10020 a record length
-// below 21; 10355 in use by another station; 10440 a read-only open that
+// below 21; 10121, 10120 a key header whose page size fits no key length;
+// 10355 in use by another station; 10440 a read-only open that
 // would have to write the DIA file; 10342 an unlock failed; 10030, 10100,
 // 10356 too little memory; 9901 too many files.
 void BTOpenFileBlock(FileBlock& fb, const std::string& name, bool readOnly, bool readNoLock,
