@@ -18,6 +18,7 @@
 //          when the fileblock is read-only or shared
 //   9500 + n  an I/O error n of the program's own file layer
 //   10110  the drive is not ready
+//   10180  a journaled change failed and could not be rolled back either
 #pragma once
 
 #include <cstdint>
@@ -34,6 +35,7 @@ inline constexpr int16_t IsamErrFileNotFound = 9903;     // open: no data file
 inline constexpr int16_t IsamErrMustRebuild = 10010;     // open: damaged or left in use
 inline constexpr int16_t IsamErrShortWrite = 10075;      // a full disk or a file-size limit
 inline constexpr int16_t IsamErrKeyTooLong = 10125;      // a key longer than its key's length
+inline constexpr int16_t IsamErrRollbackFailed = 10180;  // a journal could not be replayed
 inline constexpr int16_t IsamErrKeyNotFound = 10200;     // BTLocateKey found no such key
 inline constexpr int16_t IsamErrDuplicateKey = 10230;    // BTInsertKey: key and record there
 inline constexpr int16_t IsamErrBadNetType = 10310;      // BTInitIsam: no such network type
@@ -101,7 +103,8 @@ void BTCreateFileBlock(const std::string& name, int32_t recordLength, uint16_t k
 // closing it; 10060 a header of more than 100 keys; 10020 a record length
 // below 21; 10121, 10120 a key header whose page size fits no key length;
 // 10355 in use by another station; 10440 a read-only open that
-// would have to write the DIA file; 10342 an unlock failed; 10030, 10100,
+// would have to write the DIA file; 10180 a journal left in the DIA file
+// could not be replayed; 10342 an unlock failed; 10030, 10100,
 // 10356 too little memory; 9901 too many files.
 void BTOpenFileBlock(FileBlock& fb, const std::string& name, bool readOnly, bool readNoLock,
                      bool journaled, bool shared);
@@ -123,7 +126,8 @@ void BTSyncFileBlock(FileBlock fb);
 // Locks a shared fileblock for this station: reads what other stations
 // changed, rolls back a journal that a dead station left. Does nothing for
 // a fileblock that is not shared or already locked.
-// Errors: 10330 another station holds the lock (ask, then try again).
+// Errors: 10330 another station holds the lock (ask, then try again);
+// 10180 a journal that a dead station left could not be replayed.
 void BTLockFileBlock(FileBlock fb);
 
 // Stores a new record from `buffer` (the fileblock's record length) and

@@ -14,6 +14,7 @@ static_assert(IsamErrFileNotFound == kErrFileNotFound);
 static_assert(IsamErrMustRebuild == kErrMustRebuild);
 static_assert(IsamErrShortWrite == kErrShortWrite);
 static_assert(IsamErrKeyTooLong == kErrKeyTooLong);
+static_assert(IsamErrRollbackFailed == kErrRollbackFailed);
 static_assert(IsamErrKeyNotFound == kErrKeyNotFound);
 static_assert(IsamErrDuplicateKey == kErrDuplicateKey);
 static_assert(IsamErrBadNetType == kErrBadNetType);
