@@ -55,3 +55,16 @@ load_callers "$legacy"
 
 # POSTLOAD loads the sample messages into MAILFIL; without a controlling terminal (setsid) its screen text goes to postload.log.
 cp "$here"/messages/MESSAGES.LST "$scratch"/ && (cd "$scratch" && setsid -w "$bin/postload" </dev/null >postload.log) && echo "== POSTLOAD: MESSAGES.LST -> MAILFIL (in $scratch): exit code 0, $(($(stat -c %s "$scratch/MAILFIL.DAT") / 2170 - 1)) messages in MAILFIL.DAT"
+
+# ISAMTOOL checks both databases from their files alone, shows their figures
+# and exports the callers to CSV for a spreadsheet.
+cd "$scratch"
+echo "== ISAMTOOL: check and stat of USRSFIL and MAILFIL (in $scratch)"
+"$bin/isamtool" check USRSFIL
+"$bin/isamtool" check MAILFIL
+"$bin/isamtool" check legacy/USRSFIL
+"$bin/isamtool" stat USRSFIL
+"$bin/isamtool" stat MAILFIL
+"$bin/isamtool" export callers --format csv --output callers.csv
+echo "== ISAMTOOL: callers.csv, $(($(wc -l <callers.csv) - 1)) callers:"
+cut -d, -f1,16,17 callers.csv | sed 's/^/   /'

@@ -41,6 +41,19 @@ uint16_t TextFile::Create(const std::string& name) {
   return kDosOk;
 }
 
+uint16_t TextFile::OpenStandardOutput() {
+  Close();
+  constexpr DosHandle kStandardOutput = 1;
+  DosHandle h = kNoHandle;
+  uint16_t code = DosDuplicate(kStandardOutput, h);
+  if (code != kDosOk) return code;
+  handle_ = h;
+  writing_ = true;
+  buffer_.clear();
+  buffer_.reserve(kBufferSize);
+  return kDosOk;
+}
+
 uint16_t TextFile::Close() {
   if (handle_ < 0) return kDosOk;
   if (writing_) Flush();

@@ -29,6 +29,8 @@ class TextFile {
   uint16_t OpenRead(const std::string& name);
   // Creates the file, replacing one of that name, for writing.
   uint16_t Create(const std::string& name);
+  // Writes to a copy of the standard output handle, which stays open.
+  uint16_t OpenStandardOutput();
   uint16_t Close();
   bool IsOpen() const { return handle_ >= 0; }
 

@@ -1,0 +1,45 @@
+// The built isamtool run as a child process in a folder, its standard
+// output and standard error kept apart, and the fileblocks the tests make
+// with the engine in the test process.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace isamtool_test {
+
+struct Outcome {
+  int exitCode = -1;  // 128 + the signal, 137 when it ran past the time limit
+  std::string out, err;
+};
+
+// Runs isamtool with `args` in `folder`, `env` ("NAME=value") added to the
+// test's environment; a run of more than 60 seconds is killed.
+Outcome RunIsamtool(const std::string& folder, const std::vector<std::string>& args,
+                    const std::vector<std::string>& env = {});
+
+// A fresh folder under the system's temporary folder, removed at the end.
+class Folder {
+ public:
+  Folder();
+  ~Folder();
+  Folder(const Folder&) = delete;
+  Folder& operator=(const Folder&) = delete;
+  const std::string& Path() const { return path_; }
+  std::string operator/(const std::string& name) const { return path_ + "/" + name; }
+
+ private:
+  std::string path_;
+};
+
+std::string ReadBytes(const std::string& path);
+void WriteBytes(const std::string& path, const std::string& bytes);
+
+// Little-endian numbers inside a file's bytes.
+int32_t GetInt32(const std::string& bytes, size_t at);
+void PutInt32(std::string& bytes, size_t at, int32_t value);
+uint16_t GetWord(const std::string& bytes, size_t at);
+void PutWord(std::string& bytes, size_t at, uint16_t value);
+
+}  // namespace isamtool_test

@@ -1,0 +1,26 @@
+// isamtool on a terminal: a long check shows its progress on standard
+// error; the same check redirected shows none (isamtool_check_test).
+#include <gtest/gtest.h>
+
+#include "tests/support/tmux.h"
+#include "tests/tools/importer_support/terminal.h"
+#include "tests/tools/isamtool/caller_base.h"
+#include "tests/tools/isamtool/isamtool_run.h"
+
+namespace isamtool_test {
+namespace {
+
+TEST(IsamtoolTerminal, ALongCheckShowsItsProgress) {
+  HALB_SKIP_WITHOUT_TMUX();
+  StartEngine();
+  Folder dir;
+  ASSERT_NO_FATAL_FAILURE(MakeCallerBase(dir.Path(), 5001));
+  importer_test::Terminal terminal(
+      dir.Path(), importer_test::Quoted(HALB_BIN_ISAMTOOL) + " check USRSFIL >check.txt");
+  importer_test::Rows rows = terminal.WaitFor("EXIT=");
+  EXPECT_EQ(rows[0], "records: 5001 of 5001") << rows[0];
+  EXPECT_EQ(ReadBytes(dir / "check.txt"), "USRSFIL: sound, 5001 live records of callers, 6 keys\n");
+}
+
+}  // namespace
+}  // namespace isamtool_test

@@ -1,0 +1,73 @@
+#include "tools/isamtool/dia_state.h"
+
+#include "isam/dos_layer.h"
+#include "isam/index_page.h"
+#include "isam/network.h"
+#include "isam/status.h"
+#include "platform/region_lock.h"
+
+namespace isamtool {
+namespace {
+
+constexpr uint32_t kIdleSize = 1;
+
+// The station table of a network: a slot for every station and one more.
+uint32_t StationTableSize(int keyCount) {
+  return isam::kDiaTableOffset +
+         uint32_t{isam::StationSlotSize(keyCount)} * (isam::kNetworkStations + 1);
+}
+
+DiaKind Classify(const isam::IsamFileRec& dia, uint32_t size, int keyCount) {
+  if (size == kIdleSize) return DiaKind::kIdle;
+  uint8_t marker[2] = {};
+  if (size == StationTableSize(keyCount) &&
+      isam::FileReadAt(dia, isam::kDiaMarkerOffset, marker, sizeof marker) &&
+      isam::GetWord(marker) == isam::kStationTableMarker) {
+    return DiaKind::kStationTable;
+  }
+  return DiaKind::kJournal;
+}
+
+// The fileblock lock covers the whole station area; a read lock of it,
+// taken and given back at once, fails exactly while a station holds it.
+bool LockedElsewhere(const isam::IsamFileRec& dia, int keyCount) {
+  uint32_t length = StationTableSize(keyCount) - isam::kDiaTableOffset;
+  if (platform::DosLockRegion(dia.handle, isam::kDiaTableOffset, length) != platform::kDosOk)
+    return true;
+  platform::DosUnlockRegion(dia.handle, isam::kDiaTableOffset, length);
+  return false;
+}
+
+}  // namespace
+
+DiaState ReadDiaState(const std::string& path, int keyCount) {
+  DiaState state;
+  isam::IsamFileRec dia = isam::MakeFileRec(path);
+  if (!isam::FileExists(path) || !isam::FileOpen(dia, true, true)) {
+    isam::ResetStatus();
+    return state;
+  }
+  if (isam::FileSize(dia, state.size)) {
+    state.kind = Classify(dia, state.size, keyCount);
+    state.lockedElsewhere = LockedElsewhere(dia, keyCount);
+  }
+  isam::FileClose(dia);
+  isam::ResetStatus();
+  return state;
+}
+
+const char* DiaKindName(DiaKind kind) {
+  switch (kind) {
+    case DiaKind::kAbsent:
+      return "absent";
+    case DiaKind::kIdle:
+      return "idle";
+    case DiaKind::kStationTable:
+      return "station table";
+    case DiaKind::kJournal:
+      return "unfinished journal";
+  }
+  return "";
+}
+
+}  // namespace isamtool

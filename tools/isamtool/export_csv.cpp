@@ -1,0 +1,74 @@
+// CSV as RFC 4180 has it: a header row of the list's tag names, one row a
+// record, CR LF after every row, and a field quoted when it holds a comma,
+// a quote or a line end, its quotes doubled.
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+
+#include "tools/isamtool/export_writer.h"
+#include "tools/isamtool/output_stream.h"
+#include "tools/isamtool/record_fields.h"
+
+namespace isamtool {
+namespace {
+
+const char kRowEnd[] = "\r\n";
+
+std::string CsvField(const std::string& text) {
+  if (text.find_first_of(",\"\r\n") == std::string::npos) return text;
+  std::string out = "\"";
+  for (char c : text) {
+    if (c == '"') out += '"';
+    out += c;
+  }
+  return out + "\"";
+}
+
+std::string CsvValue(const FieldValue& v) {
+  switch (v.kind) {
+    case FieldKind::kText:
+      return CsvField(PcToUtf8(v.text));
+    case FieldKind::kNumber:
+      return std::to_string(v.number);
+    case FieldKind::kFlag:
+      break;
+  }
+  return v.flag ? "Y" : "N";
+}
+
+class CsvWriter : public ExportWriter {
+ public:
+  CsvWriter(RecordKind kind, std::unique_ptr<OutputStream> out)
+      : kind_(kind), out_(std::move(out)) {
+    std::string header;
+    for (const FieldName& f : FieldsOf(kind_))
+      header += (header.empty() ? "" : ",") + std::string(f.tag);
+    out_->Stream() << header << kRowEnd;
+  }
+  void Record(int32_t, const std::vector<uint8_t>& bytes) override {
+    std::string row;
+    bool first = true;
+    for (const FieldValue& v : ValuesOf(kind_, bytes)) {
+      if (!first) row += ',';
+      first = false;
+      row += CsvValue(v);
+    }
+    out_->Stream() << row << kRowEnd;
+  }
+  bool Finish(std::string& error) override { return out_->Finish(error); }
+
+ private:
+  RecordKind kind_;
+  std::unique_ptr<OutputStream> out_;
+};
+
+}  // namespace
+
+std::unique_ptr<ExportWriter> MakeCsvWriter(RecordKind kind, const std::string& output,
+                                            std::string& error) {
+  std::unique_ptr<OutputStream> out = OutputStream::Open(output, error);
+  if (!out) return nullptr;
+  return std::make_unique<CsvWriter>(kind, std::move(out));
+}
+
+}  // namespace isamtool

@@ -1,0 +1,108 @@
+// A SQLite database file with one table, "callers" or "messages": the
+// record number, then a column a tag. Every value goes in as a bound
+// parameter; only the fixed table and column names are part of the SQL.
+#include <sqlite3.h>
+
+#include "isam/dos_layer.h"
+#include "tools/isamtool/export_writer.h"
+#include "tools/isamtool/record_fields.h"
+
+namespace isamtool {
+namespace {
+
+const char* ColumnType(FieldKind kind) {
+  return kind == FieldKind::kText ? "TEXT" : "INTEGER";
+}
+
+std::string CreateStatement(RecordKind kind) {
+  std::string sql = std::string("CREATE TABLE ") + KindName(kind) + " (record INTEGER PRIMARY KEY";
+  for (const FieldName& f : FieldsOf(kind))
+    sql += ", " + MemberName(f.tag) + " " + ColumnType(f.kind) + " NOT NULL";
+  return sql + ")";
+}
+
+std::string InsertStatement(RecordKind kind) {
+  std::string sql = std::string("INSERT INTO ") + KindName(kind) + " VALUES (?";
+  for (size_t i = 0; i < FieldsOf(kind).size(); ++i) sql += ", ?";
+  return sql + ")";
+}
+
+class SqliteWriter : public ExportWriter {
+ public:
+  explicit SqliteWriter(RecordKind kind) : kind_(kind) {}
+  ~SqliteWriter() override {
+    sqlite3_finalize(insert_);
+    sqlite3_close(db_);
+  }
+  bool Open(const std::string& output, std::string& error);
+  void Record(int32_t number, const std::vector<uint8_t>& bytes) override;
+  bool Finish(std::string& error) override;
+
+ private:
+  bool Exec(const std::string& sql) {
+    return sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
+  }
+  void Remember() {
+    if (failure_.empty()) failure_ = sqlite3_errmsg(db_);
+  }
+
+  RecordKind kind_;
+  sqlite3* db_ = nullptr;
+  sqlite3_stmt* insert_ = nullptr;
+  std::string name_, failure_;
+};
+
+bool SqliteWriter::Open(const std::string& output, std::string& error) {
+  name_ = output;
+  int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
+  if (sqlite3_open_v2(output.c_str(), &db_, flags, nullptr) != SQLITE_OK ||
+      !Exec(CreateStatement(kind_)) || !Exec("BEGIN") ||
+      sqlite3_prepare_v2(db_, InsertStatement(kind_).c_str(), -1, &insert_, nullptr) != SQLITE_OK) {
+    error = output + ": " + (db_ ? sqlite3_errmsg(db_) : "cannot be created");
+    return false;
+  }
+  return true;
+}
+
+void SqliteWriter::Record(int32_t number, const std::vector<uint8_t>& bytes) {
+  sqlite3_reset(insert_);
+  sqlite3_bind_int64(insert_, 1, number);
+  int column = 2;
+  for (const FieldValue& v : ValuesOf(kind_, bytes)) {
+    if (v.kind == FieldKind::kText) {
+      std::string text = PcToUtf8(v.text);
+      sqlite3_bind_text(insert_, column, text.data(), static_cast<int>(text.size()),
+                        SQLITE_TRANSIENT);
+    } else {
+      sqlite3_bind_int64(insert_, column, v.kind == FieldKind::kFlag ? v.flag : v.number);
+    }
+    ++column;
+  }
+  if (sqlite3_step(insert_) != SQLITE_DONE) Remember();
+}
+
+bool SqliteWriter::Finish(std::string& error) {
+  if (failure_.empty() && !Exec("COMMIT")) Remember();
+  if (failure_.empty()) return true;
+  error = name_ + ": " + failure_;
+  return false;
+}
+
+}  // namespace
+
+std::unique_ptr<ExportWriter> MakeSqliteWriter(RecordKind kind, const std::string& output,
+                                               std::string& error) {
+  if (IsStandardOutput(output)) {
+    error = "the sqlite format needs --output FILE";
+    return nullptr;
+  }
+  if (isam::FileExists(output)) {
+    error = output + ": exists already; the export writes a new database only";
+    return nullptr;
+  }
+  auto w = std::make_unique<SqliteWriter>(kind);
+  if (!w->Open(output, error)) return nullptr;
+  return w;
+}
+
+}  // namespace isamtool

@@ -1,0 +1,40 @@
+#include "tools/isamtool/export_writer.h"
+
+#include "platform/cp437.h"
+
+namespace isamtool {
+
+constexpr unsigned char kFirstPcCharacter = 0x80;
+
+std::unique_ptr<ExportWriter> MakeExportWriter(ExportFormat format, RecordKind kind,
+                                               const std::string& output, std::string& error) {
+  switch (format) {
+    case ExportFormat::kLst:
+      return MakeLstWriter(kind, output, error);
+    case ExportFormat::kCsv:
+      return MakeCsvWriter(kind, output, error);
+    case ExportFormat::kJson:
+      return MakeJsonWriter(kind, output, error);
+    case ExportFormat::kSqlite:
+      return MakeSqliteWriter(kind, output, error);
+  }
+  return nullptr;
+}
+
+std::string PcToUtf8(const std::string& text) {
+  std::string out;
+  out.reserve(text.size());
+  for (unsigned char c : text) {
+    if (c < kFirstPcCharacter)
+      out += static_cast<char>(c);
+    else
+      out += platform::Cp437ToUtf8(c);
+  }
+  return out;
+}
+
+bool IsStandardOutput(const std::string& output) {
+  return output.empty() || output == "-";
+}
+
+}  // namespace isamtool

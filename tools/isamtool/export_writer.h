@@ -1,0 +1,44 @@
+// The export formats: each takes the live records in record order and
+// writes them to its output.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "tools/isamtool/record_kind.h"
+
+namespace isamtool {
+
+enum class ExportFormat { kLst, kCsv, kJson, kSqlite };
+
+class ExportWriter {
+ public:
+  virtual ~ExportWriter() = default;
+  virtual void Record(int32_t number, const std::vector<uint8_t>& bytes) = 0;
+  // Completes the output; false with `error` set when it could not be written.
+  virtual bool Finish(std::string& error) = 0;
+};
+
+// A writer for `format` to `output` ("" or "-": standard output, which
+// sqlite does not take); nullptr with `error` set when it cannot start.
+std::unique_ptr<ExportWriter> MakeExportWriter(ExportFormat format, RecordKind kind,
+                                               const std::string& output, std::string& error);
+
+std::unique_ptr<ExportWriter> MakeLstWriter(RecordKind kind, const std::string& output,
+                                            std::string& error);
+std::unique_ptr<ExportWriter> MakeCsvWriter(RecordKind kind, const std::string& output,
+                                            std::string& error);
+std::unique_ptr<ExportWriter> MakeJsonWriter(RecordKind kind, const std::string& output,
+                                             std::string& error);
+std::unique_ptr<ExportWriter> MakeSqliteWriter(RecordKind kind, const std::string& output,
+                                               std::string& error);
+
+// Text of the PC character set as UTF-8: ASCII as it is, the characters
+// from 80h through the PC's code page.
+std::string PcToUtf8(const std::string& text);
+
+bool IsStandardOutput(const std::string& output);
+
+}  // namespace isamtool

@@ -1,0 +1,39 @@
+// One reading pass over a fileblock, shared by check and stat: the files
+// opened under the read lock, the DIA file's state, the data file and
+// every key walked.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "tools/isamtool/data_check.h"
+#include "tools/isamtool/dia_state.h"
+#include "tools/isamtool/fileblock_files.h"
+#include "tools/isamtool/key_check.h"
+#include "tools/isamtool/read_lock.h"
+#include "tools/isamtool/record_kind.h"
+#include "tools/isamtool/report.h"
+
+namespace isamtool {
+
+struct Inspection {
+  FileblockFiles files;
+  DiaState dia;
+  DataFacts data;
+  std::vector<KeyFacts> keys;  // key k at k - 1; empty when the headers are incomplete
+  RecordKind kind = RecordKind::kUnknown;
+};
+
+// Opens the fileblock NAME, under the read lock when one is in use. False
+// with `error` set when it cannot be read at all.
+bool OpenFileblock(const std::string& name, ReadLock& lock, FileblockFiles& files,
+                   std::string& error);
+
+// The notes on the DIA file's state; a journal is a problem.
+void ReportDia(const Inspection& in, Report& report);
+
+// Walks the data file and every key. With `records`, every live record is
+// read and checked against every index (when the kind is known or forced).
+void Inspect(Inspection& in, RecordKind forced, bool records, Report& report);
+
+}  // namespace isamtool
