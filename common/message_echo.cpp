@@ -24,6 +24,7 @@ void NumberLine(const char* tag, int64_t n) {
 }  // namespace
 
 void EchoMessage(const MessageRec& rec, const std::string& heading) {
+  const platform::HeldOutput oneUpdate;
   platform::GotoXY(kEchoColumn, kEchoRow);
   platform::WriteLn(heading);
   NumberLine("MSGNBR", rec.MsgNbr);

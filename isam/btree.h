@@ -38,8 +38,9 @@ struct RawItem {
   static RawItem Make(int32_t record, int32_t child, const std::string& key);
 };
 
-// A private copy of one page in its unpacked form. The B-tree works on
-// copies so that no pool buffer address has to survive another fetch.
+// One page in its unpacked form: the layout of a pool buffer. A change
+// works on a private copy, so that no pool buffer address has to survive
+// another fetch; a search reads the buffer in place (ViewPage).
 struct PageImage {
   uint8_t bytes[kPageHeaderSize + kMaxItems * kItemSpacing];
 
@@ -48,6 +49,9 @@ struct PageImage {
   int32_t Leftmost() const { return GetInt32(bytes + kPageLeftmostOffset); }
   void SetLeftmost(int32_t p) { PutInt32(bytes + kPageLeftmostOffset, p); }
   RawItem Get(uint16_t i) const;  // 1-based
+  const uint8_t* ItemBytes(uint16_t i) const {
+    return bytes + kPageHeaderSize + (i - 1) * kItemSpacing;
+  }
   void Put(uint16_t i, const RawItem& item);
   // The child left of item i+1: the leftmost child for 0, else item i's.
   int32_t ChildAt(uint16_t i) const { return i == 0 ? Leftmost() : Get(i).Child(); }
@@ -56,12 +60,18 @@ struct PageImage {
   void RemoveAt(uint16_t i);                       // items after i move down
 };
 
-// Reads page p of key k into img and checks it against the key: at most
-// 62 items, key lengths within L, children within the key's pages. A
-// damaged page fails with 10010.
+// Page p of key k where it lies in its pool buffer, good only until the
+// next fetch of any page. The pool checks a page against its key when it
+// reads it from the disk (page_pool.h); a page number outside the key's
+// pages, or a damaged page, fails with 10010.
+const PageImage* ViewPage(FileBlock fb, uint16_t k, int32_t page);
+// A copy of page p of key k, as ViewPage gives it, for a change.
 bool LoadPage(FileBlock fb, uint16_t k, int32_t page, PageImage& img);
-// Stores img as page p of key k: the before-image is journaled first when
-// the fileblock is journaled, then the buffer is replaced and marked dirty.
+// Page p of key k in its pool buffer, for a change in place: the
+// before-image is journaled first when the fileblock is journaled, and the
+// buffer is marked dirty. Good only until the next fetch of any page.
+PageImage* ChangePage(FileBlock fb, uint16_t k, int32_t page);
+// Stores img as page p of key k, as ChangePage does.
 bool SavePage(FileBlock fb, uint16_t k, int32_t page, const PageImage& img);
 // A newly allocated page of key k, filled with img.
 bool SaveNewPage(FileBlock fb, uint16_t k, int32_t& page, const PageImage& img);

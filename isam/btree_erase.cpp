@@ -141,16 +141,18 @@ bool EraseFrom(Erase& op, int32_t p, int depth, bool& underflow) {
     Fail(kErrMustRebuild);
     return false;
   }
-  PageImage img;
-  if (!LoadPage(op.fb, op.k, p, img)) return false;
-  PageSearch at = SearchPage(img, op.s, op.r, op.duplicates);
+  const PageImage* view = ViewPage(op.fb, op.k, p);
+  if (view == nullptr) return false;
+  PageSearch at = SearchPage(*view, op.s, op.r, op.duplicates);
   uint16_t j = at.hi;
-  int32_t h = img.ChildAt(j);
+  int32_t h = view->ChildAt(j);
   bool below = false;
   if (at.found && h == 0) {
-    img.RemoveAt(at.mid);
-    underflow = img.Count() <= kUnderflow;
-    return SavePage(op.fb, op.k, p, img);
+    PageImage* img = ChangePage(op.fb, op.k, p);
+    if (img == nullptr) return false;
+    img->RemoveAt(at.mid);
+    underflow = img->Count() <= kUnderflow;
+    return true;
   }
   bool ok = at.found ? TakePredecessor(op, p, at.mid, h, depth + 1, below)
                      : EraseFrom(op, h, depth + 1, below);
@@ -163,11 +165,11 @@ bool EraseFrom(Erase& op, int32_t p, int depth, bool& underflow) {
 bool DropEmptyRoot(Erase& op) {
   IsamFileDesc& d = op.fb->desc[op.k];
   if (d.root == 0) return true;
-  PageImage root;
-  if (!LoadPage(op.fb, op.k, d.root, root)) return false;
-  if (root.Count() > 0) return true;
+  const PageImage* root = ViewPage(op.fb, op.k, d.root);
+  if (root == nullptr) return false;
+  if (root->Count() > 0) return true;
   int32_t old = d.root;
-  d.root = root.Leftmost();
+  d.root = root->Leftmost();
   d.headerDirty = true;
   return ReleasePage(op.fb, op.k, old);
 }

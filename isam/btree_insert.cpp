@@ -109,21 +109,23 @@ bool InsertInto(Insert& op, int32_t p, int i, int32_t pp, int depth, RawItem& up
     Fail(kErrMustRebuild);
     return false;
   }
-  PageImage img;
-  if (!LoadPage(op.fb, op.k, p, img)) return false;
-  PageSearch at = SearchPage(img, op.s, op.r, op.duplicates);
+  const PageImage* view = ViewPage(op.fb, op.k, p);
+  if (view == nullptr) return false;
+  PageSearch at = SearchPage(*view, op.s, op.r, op.duplicates);
   if (at.found) {
     op.success = false;
     return false;
   }
   RawItem below;
-  if (!InsertInto(op, img.ChildAt(at.hi), at.hi, p, depth + 1, below)) return false;
-  if (!LoadPage(op.fb, op.k, p, img)) return false;
-  if (img.Count() < kMaxItems) {
-    img.InsertAt(static_cast<uint16_t>(at.hi + 1), below);
-    SavePage(op.fb, op.k, p, img);
+  if (!InsertInto(op, view->ChildAt(at.hi), at.hi, p, depth + 1, below)) return false;
+  if ((view = ViewPage(op.fb, op.k, p)) == nullptr) return false;
+  if (view->Count() < kMaxItems) {
+    PageImage* page = ChangePage(op.fb, op.k, p);
+    if (page != nullptr) page->InsertAt(static_cast<uint16_t>(at.hi + 1), below);
     return false;
   }
+  PageImage img;
+  std::memcpy(img.bytes, view->bytes, sizeof img.bytes);
   std::vector<RawItem> seq = FullSequence(img, at.hi, below);
   if (i >= 0) {
     if (ShiftIntoSibling(op, p, img, static_cast<uint16_t>(i), pp, seq) || !IsamSucceeded)

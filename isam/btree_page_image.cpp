@@ -50,45 +50,36 @@ void PageImage::RemoveAt(uint16_t i) {
   SetCount(static_cast<uint16_t>(n - 1));
 }
 
-namespace {
-
-bool ValidChild(const IsamFileDesc& d, int32_t page) {
-  return page >= 0 && page <= d.allocated;
-}
-
-bool PageFitsKey(const PageImage& img, const IsamFileDesc& d) {
-  uint16_t n = img.Count();
-  if (n > kMaxItems || !ValidChild(d, img.Leftmost())) return false;
-  for (uint16_t i = 1; i <= n; ++i) {
-    RawItem item = img.Get(i);
-    if (item.bytes[kItemKeyOffset] > d.keyLength || !ValidChild(d, item.Child())) return false;
-  }
-  return true;
-}
-
-}  // namespace
-
-bool LoadPage(FileBlock fb, uint16_t k, int32_t page, PageImage& img) {
+const PageImage* ViewPage(FileBlock fb, uint16_t k, int32_t page) {
   const IsamFileDesc& d = fb->desc[k];
   if (page <= 0 || page > d.allocated) {
     Fail(kErrMustRebuild);
-    return false;
+    return nullptr;
   }
-  uint8_t* buffer = FetchPage(fb, k, page);
-  if (!buffer) return false;
-  std::memcpy(img.bytes, buffer, sizeof img.bytes);
-  if (!PageFitsKey(img, d)) {
-    Fail(kErrMustRebuild);
-    return false;
-  }
+  // The pool checked the page against the key when it read it from the
+  // disk; since then only the engine's own changes reached the buffer.
+  const uint8_t* buffer = FetchPage(fb, k, page);
+  return buffer != nullptr ? reinterpret_cast<const PageImage*>(buffer) : nullptr;
+}
+
+bool LoadPage(FileBlock fb, uint16_t k, int32_t page, PageImage& img) {
+  const PageImage* view = ViewPage(fb, k, page);
+  if (view == nullptr) return false;
+  std::memcpy(img.bytes, view->bytes, sizeof img.bytes);
   return true;
 }
 
-bool SavePage(FileBlock fb, uint16_t k, int32_t page, const PageImage& img) {
+PageImage* ChangePage(FileBlock fb, uint16_t k, int32_t page) {
   uint8_t* buffer = FetchPage(fb, k, page);
-  if (!buffer || !JournalPageBuffer(fb, buffer)) return false;
-  std::memcpy(buffer, img.bytes, sizeof img.bytes);
+  if (!buffer || !JournalPageBuffer(fb, buffer)) return nullptr;
   MarkDirty(buffer);
+  return reinterpret_cast<PageImage*>(buffer);
+}
+
+bool SavePage(FileBlock fb, uint16_t k, int32_t page, const PageImage& img) {
+  PageImage* buffer = ChangePage(fb, k, page);
+  if (buffer == nullptr) return false;
+  std::memcpy(buffer->bytes, img.bytes, sizeof img.bytes);
   return true;
 }
 
@@ -107,25 +98,30 @@ bool ReleasePage(FileBlock fb, uint16_t k, int32_t page) {
   return FreePage(buffer);
 }
 
-int CompareKey(const std::string& s, int32_t r, const RawItem& item, bool duplicates) {
-  const uint8_t* t = item.bytes + kItemKeyOffset + 1;
-  size_t tn = item.bytes[kItemKeyOffset];
+namespace {
+
+int CompareItemBytes(const std::string& s, int32_t r, const uint8_t* item, bool duplicates) {
+  size_t tn = item[kItemKeyOffset];
   size_t n = std::min(s.size(), tn);
-  for (size_t i = 0; i < n; ++i) {
-    uint8_t a = static_cast<uint8_t>(s[i]);
-    if (a != t[i]) return a < t[i] ? -1 : 1;
-  }
+  int c = n == 0 ? 0 : std::memcmp(s.data(), item + kItemKeyOffset + 1, n);
+  if (c != 0) return c < 0 ? -1 : 1;
   if (s.size() != tn) return s.size() < tn ? -1 : 1;
   if (!duplicates) return 0;
-  int32_t q = item.Record();
+  int32_t q = GetInt32(item + kItemRecordOffset);
   return r < q ? -1 : (r > q ? 1 : 0);
+}
+
+}  // namespace
+
+int CompareKey(const std::string& s, int32_t r, const RawItem& item, bool duplicates) {
+  return CompareItemBytes(s, r, item.bytes, duplicates);
 }
 
 PageSearch SearchPage(const PageImage& img, const std::string& s, int32_t r, bool duplicates) {
   int lo = 1, hi = img.Count(), mid = 0;
   while (hi >= lo) {
     mid = (lo + hi) / 2;
-    int cmp = CompareKey(s, r, img.Get(static_cast<uint16_t>(mid)), duplicates);
+    int cmp = CompareItemBytes(s, r, img.ItemBytes(static_cast<uint16_t>(mid)), duplicates);
     if (cmp <= 0) hi = mid - 1;
     if (cmp >= 0) lo = mid + 1;
   }

@@ -24,20 +24,20 @@ bool SearchTree(FileBlock fb, uint16_t k, const std::string& s, int32_t r, int32
   d.depth = 0;
   int32_t page = d.root;
   bool found = false;
-  PageImage img;
   while (page != 0 && !found) {
     if (PathFull(d)) return false;
     ++d.depth;
     d.path[d.depth - 1].page = page;
-    if (!LoadPage(fb, k, page, img)) return false;
-    PageSearch at = SearchPage(img, s, r, d.duplicates);
+    const PageImage* img = ViewPage(fb, k, page);
+    if (img == nullptr) return false;
+    PageSearch at = SearchPage(*img, s, r, d.duplicates);
     found = at.found;
     if (found) {
-      record = img.Get(at.mid).Record();
+      record = GetInt32(img->ItemBytes(at.mid) + kItemRecordOffset);
       d.path[d.depth - 1].index = static_cast<uint8_t>(at.mid);
     } else {
       d.path[d.depth - 1].index = static_cast<uint8_t>(at.hi);
-      page = img.ChildAt(at.hi);
+      page = img->ChildAt(at.hi);
     }
   }
   if (!found)
@@ -59,31 +59,32 @@ bool NextKey(FileBlock fb, uint16_t k, std::string& s, int32_t& r) {
     ResetStatus();
   }
   d.pathValid = false;
-  PageImage img;
+  const PageImage* img = nullptr;
   int32_t next = d.root;
   if (d.depth > 0) {
-    if (!LoadPage(fb, k, d.path[d.depth - 1].page, img)) return false;
-    next = img.ChildAt(d.path[d.depth - 1].index);
+    if ((img = ViewPage(fb, k, d.path[d.depth - 1].page)) == nullptr) return false;
+    next = img->ChildAt(d.path[d.depth - 1].index);
   }
   while (next != 0) {
     if (PathFull(d)) return false;
     ++d.depth;
     d.path[d.depth - 1] = IsamPathEntry{next, 0};
-    if (!LoadPage(fb, k, next, img)) return false;
-    next = img.Leftmost();
+    if ((img = ViewPage(fb, k, next)) == nullptr) return false;
+    next = img->Leftmost();
   }
   if (d.depth > 0) {
-    if (!LoadPage(fb, k, d.path[d.depth - 1].page, img)) return false;
-    while (d.depth >= 2 && d.path[d.depth - 1].index >= img.Count()) {
+    // img views the page at the end of the path.
+    while (d.depth >= 2 && d.path[d.depth - 1].index >= img->Count()) {
       --d.depth;
-      if (!LoadPage(fb, k, d.path[d.depth - 1].page, img)) return false;
+      if ((img = ViewPage(fb, k, d.path[d.depth - 1].page)) == nullptr) return false;
     }
     IsamPathEntry& at = d.path[d.depth - 1];
-    if (at.index < img.Count()) {
+    if (at.index < img->Count()) {
       ++at.index;
-      RawItem item = img.Get(at.index);
-      s = item.Key();
-      r = item.Record();
+      // Into the caller's string, whose room a walk reuses at every step.
+      const uint8_t* item = img->ItemBytes(at.index);
+      s.assign(reinterpret_cast<const char*>(item + kItemKeyOffset + 1), item[kItemKeyOffset]);
+      r = GetInt32(item + kItemRecordOffset);
     } else {
       d.depth = 0;
     }

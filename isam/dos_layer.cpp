@@ -100,6 +100,26 @@ bool CopyContent(const IsamFileRec& from, const IsamFileRec& to, char* buffer, u
   }
 }
 
+// The seek that a positioned transfer stands for: a position no DOS file
+// reaches fails as the seek would have.
+bool CheckPosition(int64_t position) {
+  Record(kCallSeek);
+  bool reachable = position >= 0 && position <= UINT32_MAX;
+  return Check(reachable ? platform::kDosOk : platform::kDosSeekError, Mapping::kHandle);
+}
+
+bool WritePieceAt(const IsamFileRec& f, int64_t position, const char* piece, uint32_t length) {
+  Record(kCallWrite);
+  f.uncommitted = true;
+  uint32_t done = 0;
+  if (!Check(platform::DosWriteAt(f.handle, static_cast<uint32_t>(position), piece, length, done),
+             Mapping::kHandle)) {
+    return false;
+  }
+  if (done < length) return Fail(kErrShortWrite), false;
+  return true;
+}
+
 }  // namespace
 
 IsamFileRec MakeFileRec(const std::string& name) {
@@ -122,6 +142,7 @@ bool FileCreate(IsamFileRec& f) {
     return false;
   }
   f.handle = h;
+  f.uncommitted = true;
   return true;
 }
 
@@ -136,6 +157,7 @@ bool FileOpen(IsamFileRec& f, bool shared, bool readOnly) {
     return false;
   }
   f.handle = h;
+  f.uncommitted = !readOnly;
   return true;
 }
 
@@ -188,6 +210,7 @@ bool FileReadExact(const IsamFileRec& f, void* buffer, uint32_t count) {
 
 bool FileWrite(const IsamFileRec& f, const void* buffer, uint32_t count) {
   Record(kCallWrite);
+  f.uncommitted = true;
   uint32_t done = 0;
   if (!Check(platform::DosWrite(f.handle, buffer, count, done), Mapping::kHandle)) return false;
   if (done < count) {
@@ -198,24 +221,31 @@ bool FileWrite(const IsamFileRec& f, const void* buffer, uint32_t count) {
 }
 
 bool FileReadAt(const IsamFileRec& f, int64_t position, void* buffer, uint32_t length) {
-  if (!FileSeek(f, position)) return false;
+  if (!CheckPosition(position)) return false;
   auto* at = static_cast<char*>(buffer);
   do {
-    uint32_t piece = std::min(length, kPieceSize);
-    if (!FileReadExact(f, at, piece)) return false;
+    uint32_t piece = std::min(length, kPieceSize), done = 0;
+    Record(kCallRead);
+    if (!Check(platform::DosReadAt(f.handle, static_cast<uint32_t>(position), at, piece, done),
+               Mapping::kHandle)) {
+      return false;
+    }
+    if (done < piece) return Fail(kErrShortRead), false;
     at += piece;
+    position += piece;
     length -= piece;
   } while (length > 0);
   return true;
 }
 
 bool FileWriteAt(const IsamFileRec& f, int64_t position, const void* buffer, uint32_t length) {
-  if (!FileSeek(f, position)) return false;
+  if (!CheckPosition(position)) return false;
   const auto* at = static_cast<const char*>(buffer);
   do {
     uint32_t piece = std::min(length, kPieceSize);
-    if (!FileWrite(f, at, piece)) return false;
+    if (!WritePieceAt(f, position, at, piece)) return false;
     at += piece;
+    position += piece;
     length -= piece;
   } while (length > 0);
   return true;
@@ -223,16 +253,19 @@ bool FileWriteAt(const IsamFileRec& f, int64_t position, const void* buffer, uin
 
 bool FileWriteZeros(const IsamFileRec& f, int64_t position, uint32_t length) {
   static const char kZeros[kZeroBlock] = {};
-  if (!FileSeek(f, position)) return false;
+  if (!CheckPosition(position)) return false;
   while (length > 0) {
     uint32_t piece = std::min(length, kZeroBlock);
-    if (!FileWrite(f, kZeros, piece)) return false;
+    if (!WritePieceAt(f, position, kZeros, piece)) return false;
+    position += piece;
     length -= piece;
   }
   return true;
 }
 
-bool FileCommit(IsamFileRec& f, bool shared, bool& reopened) {
+namespace {
+
+bool CommitHandle(IsamFileRec& f, bool shared, bool& reopened) {
   reopened = false;
   if (IsamUseCommit) {
     Record(kCallCommit);
@@ -250,6 +283,14 @@ bool FileCommit(IsamFileRec& f, bool shared, bool& reopened) {
   }
   reopened = true;
   return FileClose(f) && FileOpen(f, false, false);
+}
+
+}  // namespace
+
+bool FileCommit(IsamFileRec& f, bool shared, bool& reopened) {
+  if (!CommitHandle(f, shared, reopened)) return false;
+  f.uncommitted = false;
+  return true;
 }
 
 bool FileLockRegion(const IsamFileRec& f, uint32_t offset, uint32_t length,

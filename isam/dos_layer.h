@@ -18,6 +18,10 @@ constexpr size_t kMaxFileName = 64;
 struct IsamFileRec {
   platform::DosHandle handle = platform::kNoHandle;
   std::string name;
+  // Something may not be on the disk yet: set by every write, and by a
+  // create or an open for writing (what earlier handles wrote may not have
+  // been committed); cleared by a commit.
+  mutable bool uncommitted = false;
   bool IsOpen() const { return handle != platform::kNoHandle; }
 };
 

@@ -43,14 +43,22 @@ void Release(FileBlock& fb) {
   fb = nullptr;
 }
 
-bool SyncUnshared(FileBlock fb) {
-  bool shared = SharedOnNetwork(fb);
-  return FlushFileBlock(fb, false) && WriteDataHeader(fb) && CommitFile(fb->data, shared);
+// Puts the changes of a modified fileblock into its files.
+bool WriteChanges(FileBlock fb) {
+  if (fb->net != nullptr) return WriteBack(fb);
+  return FlushFileBlock(fb, false) && WriteDataHeader(fb);
 }
 
-bool SyncLocked(FileBlock fb) {
+// Commits each file written since its last commit. A fileblock shared on a
+// network commits all of its files after a change: other stations write
+// them too.
+bool CommitWritten(FileBlock fb) {
   bool shared = SharedOnNetwork(fb);
-  return WriteBack(fb) && CommitFile(fb->data, shared) && CommitFile(fb->dia, shared);
+  bool all = shared && fb->modified;
+  auto commit = [&](IsamFileRec& f) { return !(all || f.uncommitted) || CommitFile(f, shared); };
+  if (!commit(fb->data)) return false;
+  if (fb->net != nullptr && !commit(fb->dia)) return false;
+  return fb->keyCount == 0 || commit(fb->index);
 }
 
 }  // namespace
@@ -89,12 +97,14 @@ void BTCloseFileBlock(FileBlock& fb) {
   if (!ok) Fail(kErrCloseFailed);
 }
 
+// Also when the fileblock is not marked modified: a rewrite writes the data
+// file without marking it, and the sync is what puts the record on disk.
 void BTSyncFileBlock(FileBlock fb) {
   using namespace isam;
   Operation op(fb, kCheckHandle);
-  if (!op.ok() || !fb->modified || fb->journaled) return;
+  if (!op.ok() || fb->journaled) return;
   if (fb->net != nullptr && !fb->net->locked) return;
-  bool ok = fb->net == nullptr ? SyncUnshared(fb) : SyncLocked(fb);
-  if (ok && fb->keyCount > 0) ok = CommitFile(fb->index, SharedOnNetwork(fb));
+  bool ok = !fb->modified || WriteChanges(fb);
+  if (ok) ok = CommitWritten(fb);
   if (ok) fb->modified = false;
 }

@@ -53,6 +53,25 @@ bool UnpackItems(uint8_t* page, uint8_t keyLength) {
   return true;
 }
 
+namespace {
+
+bool ValidChild(const IsamFileDesc& d, int32_t page) {
+  return page >= 0 && page <= d.allocated;
+}
+
+}  // namespace
+
+bool PageFitsKey(const uint8_t* page, const IsamFileDesc& d) {
+  uint16_t n = ItemCount(page);
+  bool fits = n <= kMaxItems && ValidChild(d, GetInt32(page + kPageLeftmostOffset));
+  for (uint16_t i = 1; fits && i <= n; ++i) {
+    const uint8_t* item = page + kPageHeaderSize + (i - 1) * kItemSpacing;
+    fits = item[kItemKeyOffset] <= d.keyLength && ValidChild(d, GetInt32(item + kItemChildOffset));
+  }
+  if (!fits) Fail(kErrMustRebuild);
+  return fits;
+}
+
 int64_t PagePosition(FileBlock fb, uint16_t key, int32_t page) {
   return int64_t{page} * fb->rowSize + fb->desc[key].slotOffset;
 }

@@ -61,6 +61,11 @@ void PackItems(uint8_t* page, uint8_t keyLength);
 // the item count is above 62: the page is damaged.
 bool UnpackItems(uint8_t* page, uint8_t keyLength);
 
+// Checks an unpacked page read from the disk against its key: key lengths
+// within L and children within the key's pages. False (10010 set) for a
+// damaged page.
+bool PageFitsKey(const uint8_t* page, const IsamFileDesc& d);
+
 // Position of page p of key k in the index file.
 int64_t PagePosition(FileBlock fb, uint16_t key, int32_t page);
 

@@ -40,8 +40,8 @@ struct PageIdHash {
     return h * 0x9E3779B97F4A7C15ull;
   }
 };
-std::unordered_map<PageId, PageNode*, PageIdHash>& gIndex =
-    *new std::unordered_map<PageId, PageNode*, PageIdHash>;
+using PageIndex = std::unordered_map<PageId, PageNode*, PageIdHash>;
+PageIndex& gIndex = *new PageIndex;
 
 constexpr int32_t Round8(int32_t x) {
   return (x + 7) / 8 * 8;
@@ -90,11 +90,19 @@ void Promote(PageNode* node) {
 
 // Gives the node a page to hold, in place of the one it held.
 void Assign(PageNode* node, FileBlock fb, uint16_t key, int32_t page) {
-  if (node->owner != nullptr) gIndex.erase(PageId{node->owner, node->key, node->page});
+  const PageId id{fb, key, page};
+  // The index entry moves to the new page without a new allocation.
+  auto entry = node->owner != nullptr ? gIndex.extract(PageId{node->owner, node->key, node->page})
+                                      : PageIndex::node_type{};
+  if (entry) {
+    entry.key() = id;
+    gIndex.insert(std::move(entry));
+  } else {
+    gIndex[id] = node;
+  }
   node->owner = fb;
   node->key = key;
   node->page = page;
-  gIndex[PageId{fb, key, page}] = node;
 }
 
 // Makes the node the least recently used one.
@@ -177,7 +185,7 @@ bool ReadPage(PageNode* node, FileBlock fb, uint16_t key, int32_t page) {
   if (buffer == nullptr) return false;
   if (!FileReadAt(fb->index, PagePosition(fb, key, page), buffer,
                   static_cast<uint32_t>(d.length)) ||
-      !UnpackItems(buffer, d.keyLength)) {
+      !UnpackItems(buffer, d.keyLength) || !PageFitsKey(buffer, d)) {
     Detach(node);
     return false;
   }

@@ -53,7 +53,9 @@ bool PoolHasEms();
 uint8_t* BufferAddress(PageNode* node);
 PageNode* NodeOf(const uint8_t* buffer);
 
-// The page, read and unpacked when not buffered; nullptr with the error set.
+// The page, read, unpacked and checked against its key (PageFitsKey) when
+// not buffered, so that a buffered page is checked once however often it
+// is fetched; nullptr with the error set.
 uint8_t* FetchPage(FileBlock fb, uint16_t key, int32_t page);
 // A buffer for a newly allocated page of key k; its content is whatever
 // the buffer held, for the caller to fill.

@@ -48,6 +48,7 @@ struct Console {
   int left = 1, top = 1, right = kScreenColumns, bottom = kScreenRows;
   uint8_t attr = kDefaultAttr;
   std::string pending;
+  int held = 0;  // open HoldOutput calls: while above 0, output only collects
   bool inputEnded = false;
   bool rawInput = false;
   struct termios savedTermios;
@@ -246,6 +247,12 @@ void StreamOut(const std::string& text) {
   }
 }
 
+// Sends what is pending, also while output is held.
+void SendNow() {
+  Render();
+  SendPending();
+}
+
 void RestoreTerminal() {
   if (!con.ready) return;
   if (con.terminal) {
@@ -260,7 +267,7 @@ void RestoreTerminal() {
 
 void UseStandardHandles() {
   EnsureReady();
-  FlushConsole();
+  SendNow();
   LeaveRawInput();
   Connect(1, 0, isatty(1) == 1, DefaultMode());
   SetRawInput();
@@ -268,7 +275,7 @@ void UseStandardHandles() {
 
 void ConsoleAttach(int outFd, int inFd, bool terminal, int mode) {
   EnsureReady();
-  FlushConsole();
+  SendNow();
   LeaveRawInput();
   Connect(outFd, inFd, terminal, mode);
 }
@@ -368,7 +375,7 @@ void Beep() {
 
 bool KeyPressed() {
   EnsureReady();
-  FlushConsole();
+  SendNow();
   if (con.inputEnded) return true;
   struct pollfd p {
     con.inFd, POLLIN, 0
@@ -378,7 +385,7 @@ bool KeyPressed() {
 
 int ReadKey() {
   EnsureReady();
-  FlushConsole();
+  SendNow();
   if (con.inputEnded) return kNoMoreKeys;
   for (;;) {
     unsigned char byte;
@@ -404,8 +411,17 @@ void CtrlBreakOff() {
 
 void FlushConsole() {
   EnsureReady();
-  Render();
-  SendPending();
+  if (con.held == 0) SendNow();
+}
+
+void HoldOutput() {
+  EnsureReady();
+  ++con.held;
+}
+
+void ReleaseOutput() {
+  EnsureReady();
+  if (con.held > 0 && --con.held == 0) SendNow();
 }
 
 char ScreenChar(int column, int row) {

@@ -55,8 +55,22 @@ int ReadKey();
 // Ctrl-Break off: an interrupt key no longer ends the program.
 void CtrlBreakOff();
 
-// Sends what is pending to the output.
+// Sends what is pending to the output (not while output is held).
 void FlushConsole();
+
+// One screen update as one write: from HoldOutput to the matching
+// ReleaseOutput, writes change the model and collect their output, and the
+// outermost ReleaseOutput sends it all at once. Reading a key, and moving
+// the output elsewhere, send it first.
+void HoldOutput();
+void ReleaseOutput();
+class HeldOutput {
+ public:
+  HeldOutput() { HoldOutput(); }
+  ~HeldOutput() { ReleaseOutput(); }
+  HeldOutput(const HeldOutput&) = delete;
+  HeldOutput& operator=(const HeldOutput&) = delete;
+};
 
 // The screen model, for checks.
 char ScreenChar(int column, int row);

@@ -226,6 +226,40 @@ uint16_t DosWrite(DosHandle handle, const void* buffer, uint32_t count, uint32_t
   return kDosOk;
 }
 
+uint16_t DosReadAt(DosHandle handle, uint32_t position, void* buffer, uint32_t count,
+                   uint32_t& done) {
+  done = 0;
+  if (uint16_t fault = FaultCheck(FileOpKind::kRead)) return fault;
+  char* p = static_cast<char*>(buffer);
+  while (done < count) {
+    ssize_t n = pread(handle, p + done, count - done, off_t{position} + done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return LastError();
+    }
+    if (n == 0) break;
+    done += static_cast<uint32_t>(n);
+  }
+  return kDosOk;
+}
+
+uint16_t DosWriteAt(DosHandle handle, uint32_t position, const void* buffer, uint32_t count,
+                    uint32_t& done) {
+  done = 0;
+  if (uint16_t fault = FaultCheck(FileOpKind::kChange)) return fault;
+  const char* p = static_cast<const char*>(buffer);
+  while (done < count) {
+    ssize_t n = pwrite(handle, p + done, count - done, off_t{position} + done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      if (errno == ENOSPC || errno == EDQUOT || errno == EFBIG) return kDosOk;
+      return LastError();
+    }
+    done += static_cast<uint32_t>(n);
+  }
+  return kDosOk;
+}
+
 uint16_t DosCommit(DosHandle handle) {
   if (uint16_t fault = FaultCheck(FileOpKind::kCommit)) return fault;
   return fsync(handle) == 0 ? kDosOk : LastError();

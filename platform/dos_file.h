@@ -74,6 +74,14 @@ uint16_t DosFileSize(DosHandle handle, uint32_t& size);
 uint16_t DosRead(DosHandle handle, void* buffer, uint32_t count, uint32_t& done);
 // A write of zero bytes cuts the file at the current position.
 uint16_t DosWrite(DosHandle handle, const void* buffer, uint32_t count, uint32_t& done);
+// Positioned forms: one call, the file position left as it was. A read
+// past the end gives a short count; a write reports a full disk as
+// DosWrite does (a short count) but never cuts the file. The fault seam
+// counts them as it counts DosRead and DosWrite.
+uint16_t DosReadAt(DosHandle handle, uint32_t position, void* buffer, uint32_t count,
+                   uint32_t& done);
+uint16_t DosWriteAt(DosHandle handle, uint32_t position, const void* buffer, uint32_t count,
+                    uint32_t& done);
 uint16_t DosCommit(DosHandle handle);
 uint16_t DosDuplicate(DosHandle handle, DosHandle& copy);
 // True when `name` names an existing file (not a folder).

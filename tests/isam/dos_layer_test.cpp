@@ -6,6 +6,7 @@
 #include "isam/error_numbers.h"
 #include "isam/file_names.h"
 #include "isam/status.h"
+#include "platform/fault_injection.h"
 #include "platform/process.h"
 #include "tests/isam/engine_fixture.h"
 
@@ -99,6 +100,46 @@ TEST_F(DosLayerTest, ReadExactShortAndPieces) {
   EXPECT_TRUE(FileClose(f));
   EXPECT_FALSE(FileClose(f));
   EXPECT_EQ(IsamErrorNum, kErrBadHandle);
+}
+
+// A record or header transfer is one counted platform call that leaves the
+// file position alone; a failure records the read or write call, and a
+// position no DOS file reaches the seek.
+TEST_F(DosLayerTest, PositionedTransfersAreOneCallEach) {
+  IsamFileRec f = MakeFileRec("F.DAT");
+  ASSERT_TRUE(FileCreate(f));
+  const uint8_t record[4] = {1, 2, 3, 4};
+  platform::ArmFault("1000000:5");
+  ASSERT_TRUE(FileWriteAt(f, 8, record, 4));
+  uint8_t back[4] = {};
+  ASSERT_TRUE(FileReadAt(f, 8, back, 4));
+  EXPECT_EQ(platform::FaultCount(), 2u);
+  EXPECT_EQ(back[3], 4);
+  uint32_t at = 99;
+  ASSERT_EQ(platform::DosSeek(f.handle, 0, platform::kFromCurrent, at), 0);
+  EXPECT_EQ(at, 0u);
+  struct Case {
+    const char* plan;
+    bool write;
+    int64_t position;
+    uint16_t call;
+    int16_t code;
+  } cases[] = {
+      {"w1:29", true, 8, 0x4000, 29},
+      {"1:30", false, 8, 0x3F00, 30},
+      {"", true, int64_t{UINT32_MAX} + 1, 0x4200, 25},
+      {"", false, -1, 0x4200, 25},
+  };
+  for (const Case& c : cases) {
+    ResetStatus();
+    platform::ArmFault(c.plan);
+    EXPECT_FALSE(c.write ? FileWriteAt(f, c.position, record, 4)
+                         : FileReadAt(f, c.position, back, 4));
+    EXPECT_EQ(IsamDosCall, c.call) << c.plan;
+    EXPECT_EQ(IsamDosCode, c.code) << c.plan;
+  }
+  platform::ArmFault("");
+  EXPECT_TRUE(FileClose(f));
 }
 
 TEST_F(DosLayerTest, CriticalErrorFailsTheCallWith10110) {

@@ -25,6 +25,7 @@ void EchoDate(const char* tag, uint16_t value) {
 }  // namespace
 
 void EchoCaller(const CallerRec& rec, int32_t blockNumber) {
+  const platform::HeldOutput oneUpdate;
   platform::GotoXY(1, kEchoRow);
   platform::WriteLn("BEGIN-CALLER-" + NumToText(blockNumber, 0));
   EchoLine("NAME", PadRight(rec.Name.Get(), kNameWidth));

@@ -2,9 +2,11 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <string>
+#include <vector>
 
 #include "common/text_ops.h"
 
@@ -131,6 +133,46 @@ TEST_F(ConsoleTest, AskYesNoAnswersNAtTheEndOfInput) {
   Attach(false, "zz");
   EXPECT_EQ(AskYesNo(), 'N');
   EXPECT_EQ(Drain(), "N\n\n");
+}
+
+// Each write of the console is one packet of a sequenced socket.
+std::vector<std::string> Packets(int fd) {
+  std::vector<std::string> packets;
+  char buf[8192];
+  ssize_t n;
+  while ((n = recv(fd, buf, sizeof buf, MSG_DONTWAIT)) > 0)
+    packets.emplace_back(buf, static_cast<size_t>(n));
+  return packets;
+}
+
+TEST(HeldOutputTest, OneScreenUpdateIsOneWrite) {
+  for (bool terminal : {false, true}) {
+    int sockets[2];
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_SEQPACKET, 0, sockets), 0);
+    ConsoleAttach(sockets[1], open("/dev/null", O_RDONLY), terminal, kModeColour);
+    ClrScr();
+    Packets(sockets[0]);
+    {
+      const HeldOutput update;
+      GotoXY(1, 6);
+      WriteLn("BEGIN");
+      {
+        const HeldOutput inner;
+        WriteLn("   NAME [A]");
+      }
+      Write("END");
+      EXPECT_TRUE(Packets(sockets[0]).empty()) << terminal;
+    }
+    std::vector<std::string> packets = Packets(sockets[0]);
+    ASSERT_EQ(packets.size(), 1u) << terminal;
+    if (!terminal) {
+      EXPECT_EQ(packets[0], "BEGIN\n   NAME [A]\nEND");
+    }
+    EXPECT_EQ(ScreenRow(7).substr(0, 11), "   NAME [A]");
+    ConsoleAttach(open("/dev/null", O_WRONLY), open("/dev/null", O_RDONLY), false, kModeColour);
+    close(sockets[0]);
+    close(sockets[1]);
+  }
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-// Preloaded into an importer's run: every write to a file named
+// Preloaded into an importer's run: every write (plain or positioned) to a file named
 // HALB_FAILING_FILE (the program's data file, set where the library is
 // built) fails with an I/O error, every other write goes through. It lets
 // a test reach the failures of closing the program's fileblock.
@@ -32,4 +32,14 @@ extern "C" ssize_t write(int fd, const void* buffer, size_t count) {
     return -1;
   }
   return real(fd, buffer, count);
+}
+
+extern "C" ssize_t pwrite(int fd, const void* buffer, size_t count, off_t offset) {
+  using PWrite = ssize_t (*)(int, const void*, size_t, off_t);
+  static PWrite real = reinterpret_cast<PWrite>(dlsym(RTLD_NEXT, "pwrite"));
+  if (IsFailingFile(fd)) {
+    errno = EIO;
+    return -1;
+  }
+  return real(fd, buffer, count, offset);
 }

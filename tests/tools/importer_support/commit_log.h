@@ -1,0 +1,16 @@
+// The commits of an importer's run, logged by a preloaded library.
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace importer_test {
+
+// The environment of a run whose commits are logged to `logPath`.
+std::vector<std::string> CommitLogEnvironment(const std::string& logPath);
+// The commits logged before the first rename, that is before the rebuild
+// at the end of the run moves the data file aside: file name and count.
+std::map<std::string, int> CommitsBeforeTheRebuild(const std::string& logPath);
+
+}  // namespace importer_test

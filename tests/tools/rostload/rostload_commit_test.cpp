@@ -1,0 +1,41 @@
+// ROSTLOAD commits each stored caller once, added or replaced: one commit
+// of the data file per block. The index, which the import does not write,
+// is committed once, at the first block, because it was just opened.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <map>
+#include <string>
+
+#include "tests/tools/importer_support/commit_log.h"
+#include "tests/tools/rostload/caller_files.h"
+#include "tests/tools/rostload/rostload_child.h"
+
+namespace rostload_test {
+namespace {
+
+constexpr int kBlocks = 20;
+
+std::string Callers(int first, int count) {
+  std::string list;
+  for (int i = first; i < first + count; ++i)
+    list += Block({{"NAME", "CALLER " + std::to_string(i)}, {"SECURITY", std::to_string(i)}});
+  return list;
+}
+
+TEST(RostloadCommits, OnePerStoredCaller) {
+  TempFolder dir;
+  const std::string log = dir / "commits.log";
+  const std::map<std::string, int> expected = {{"USRSFIL.DAT", kBlocks}, {"USRSFIL.IX", 1}};
+  // All added to a new database, then half of them replaced and half added.
+  for (const std::string& list : {Callers(1, kBlocks), Callers(kBlocks / 2 + 1, kBlocks)}) {
+    WriteFile(dir / "CALLERS.LST", list);
+    std::remove(log.c_str());
+    ASSERT_EQ(RunRostload(dir.Path(), {}, importer_test::CommitLogEnvironment(log)).exitCode, 0);
+    EXPECT_EQ(importer_test::CommitsBeforeTheRebuild(log), expected);
+  }
+  EXPECT_EQ(ReadCallerBase(dir.Path()).live, kBlocks * 3 / 2);
+}
+
+}  // namespace
+}  // namespace rostload_test
