@@ -267,9 +267,12 @@ namespace {
 
 bool CommitHandle(IsamFileRec& f, bool shared, bool& reopened) {
   reopened = false;
+  // A commit that fails is a failed write; only a commit call that the
+  // system does not offer falls back to closing a duplicate handle.
   if (IsamUseCommit) {
     Record(kCallCommit);
-    if (platform::DosCommit(f.handle) == platform::kDosOk) return true;
+    uint16_t code = platform::DosCommit(f.handle);
+    if (code != platform::kDosInvalidFunction) return Check(code, Mapping::kHandle);
   }
   Record(kCallDuplicate);
   platform::DosHandle copy = platform::kNoHandle;

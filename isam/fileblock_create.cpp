@@ -1,4 +1,6 @@
 // BTCreateFileBlock: a new, empty fileblock on disk, left closed.
+#include "isam/fileblock_create.h"
+
 #include <memory>
 #include <new>
 
@@ -7,6 +9,7 @@
 #include "isam/file_names.h"
 #include "isam/index_page.h"
 #include "isam/operation.h"
+#include "isam/rebuild_lock.h"
 #include "isam/status.h"
 #include "platform/process.h"
 
@@ -24,9 +27,9 @@ int16_t CheckArguments(int32_t recordLength, uint16_t keyCount) {
   return error;
 }
 
-void DeleteOldFiles(const FileBaseNames& base) {
+void DeleteOldFiles(const FileBaseNames& base, bool keepDia) {
   FileDelete(MakeFileRec(ForceExtension(base.index, kIndexExtension)));
-  FileDelete(MakeFileRec(ForceExtension(base.data, kDiaExtension)));
+  if (!keepDia) FileDelete(MakeFileRec(ForceExtension(base.data, kDiaExtension)));
   FileDelete(MakeFileRec(ForceExtension(base.data, kDataExtension)));
   ResetStatus();
 }
@@ -74,16 +77,14 @@ void RemoveCreated(FileBlock fb) {
 }
 
 }  // namespace
-}  // namespace isam
 
-void BTCreateFileBlock(const std::string& name, int32_t recordLength, uint16_t keyCount,
-                       const IsamKeyDef keyDefs[100]) {
-  using namespace isam;
+void CreateFileBlock(const std::string& name, int32_t recordLength, uint16_t keyCount,
+                     const IsamKeyDef keyDefs[], bool keepDia) {
   Operation op(nullptr, kCheckNoHandle);
   if (!op.ok()) return;
   if (int16_t error = CheckArguments(recordLength, keyCount); error != 0) return Fail(error);
   FileBaseNames base = SplitNames(name.substr(0, 192));
-  DeleteOldFiles(base);
+  DeleteOldFiles(base, keepDia);
   std::unique_ptr<IsamFileBlock> fb(new (std::nothrow) IsamFileBlock());
   std::unique_ptr<IsamFileDesc[]> desc(fb ? new (std::nothrow) IsamFileDesc[keyCount + 1]
                                           : nullptr);
@@ -95,4 +96,25 @@ void BTCreateFileBlock(const std::string& name, int32_t recordLength, uint16_t k
   bool ok = CreateDataFile(fb.get(), recordLength);
   if (ok && keyCount > 0) ok = CreateIndexFile(fb.get(), keyDefs);
   if (!ok) RemoveCreated(fb.get());
+}
+
+}  // namespace isam
+
+// The files are replaced only under the rebuild lock: never while another
+// station has the fileblock open or rebuilds it.
+void BTCreateFileBlock(const std::string& name, int32_t recordLength, uint16_t keyCount,
+                       const IsamKeyDef keyDefs[100]) {
+  using namespace isam;
+  RebuildLock lock;
+  if (IsamInitialised) {
+    ResetStatus();
+    FileBaseNames base = SplitNames(name.substr(0, 192));
+    if (!lock.Take(ForceExtension(base.data, kDataExtension),
+                   ForceExtension(base.data, kSaveExtension),
+                   ForceExtension(base.data, kDiaExtension))) {
+      return;
+    }
+  }
+  CreateFileBlock(name, recordLength, keyCount, keyDefs, lock.HoldsDia());
+  if (IsamSucceeded && lock.HoldsDia()) lock.ResetDia();
 }

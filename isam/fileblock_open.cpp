@@ -6,11 +6,14 @@
 #include "isam/data_file.h"
 #include "isam/error_numbers.h"
 #include "isam/file_names.h"
+#include "isam/fileblock_create.h"
 #include "isam/index_page.h"
 #include "isam/journal.h"
 #include "isam/network.h"
 #include "isam/operation.h"
+#include "isam/rebuild_lock.h"
 #include "isam/status.h"
+#include "platform/clock.h"
 #include "platform/process.h"
 
 namespace isam {
@@ -20,6 +23,7 @@ constexpr uint32_t kIdleDiaSize = 1;
 
 struct OpenRequest {
   bool readOnly, readNoLock, journaled, sharedArg, sharedOpen;
+  bool keepDia;  // the DIA file is held by the caller's rebuild lock
   bool DiaNeeded() const { return (sharedArg && !readNoLock) || journaled; }
 };
 
@@ -62,6 +66,27 @@ bool OpenDia(OpenWork& w, const OpenRequest& r) {
   return true;
 }
 
+// Another station holding the fileblock lock, or a rebuild, keeps the open
+// byte as long as the lock is refused: the open waits as the lock does. A
+// rebuild deletes the DIA file just before it lets go of the byte: the byte
+// of a file that no longer bears the name is worth nothing, and the DIA
+// file of that name is opened anew.
+bool LockOpenByte(OpenWork& w, const OpenRequest& r) {
+  IsamFileRec& dia = w.fb->dia;
+  for (uint32_t tries = 0; tries <= IsamLockRetries; ++tries) {
+    if (!LockRegion(dia, kDiaLockByte, 1)) {
+      platform::Delay(IsamLockDelay);
+    } else if (platform::DosIsFileNamed(dia.handle, dia.name)) {
+      return true;
+    } else {
+      platform::DosClose(dia.handle);
+      dia.handle = platform::kNoHandle;
+      if (!OpenDia(w, r)) return false;
+    }
+  }
+  return false;
+}
+
 DiaState ClassifyDia(FileBlock fb) {
   uint32_t size = 0;
   if (!FileSize(fb->dia, size)) return DiaState::kRepair;
@@ -78,7 +103,8 @@ DiaState ClassifyDia(FileBlock fb) {
 
 bool OpenDataFile(OpenWork& w, const OpenRequest& r, int& keyCount, uint8_t& inUse) {
   IsamFileDesc header;
-  if (!FileOpen(w.fb->data, r.sharedOpen, r.readOnly)) return false;
+  if (!FileOpen(w.fb->data, r.sharedOpen, r.readOnly) || !MarkDataFileOpen(w.fb->data))
+    return false;
   if (!ReadDataHeader(w.fb.get(), header, keyCount, inUse)) return false;
   w.desc.reset(new (std::nothrow) IsamFileDesc[keyCount + 1]);
   if (!w.desc) return Fail(kErrNoDescriptorMemory), false;
@@ -96,7 +122,26 @@ bool OpenIndexFile(OpenWork& w, const OpenRequest& r) {
     }
     return false;
   }
-  return ReadKeyHeaders(w.fb.get());
+  if (ReadKeyHeaders(w.fb.get())) return true;
+  // An index file cut short: the data file alone holds the records.
+  if (IsamErrorNum == kErrShortRead) Fail(kErrMustRebuild);
+  return false;
+}
+
+// The data file holds every record its header counts, and its free chain
+// starts at an erased record (a live one has the status 0).
+bool DataFileHolds(FileBlock fb) {
+  const IsamFileDesc& d = fb->desc[0];
+  uint32_t size = 0;
+  if (!FileSize(fb->data, size)) return false;
+  bool holds = int64_t{size} >= (int64_t{d.allocated} + 1) * d.length;
+  uint8_t status[4] = {};
+  if (holds && d.firstFree != kNoFree) {
+    if (!FileReadAt(fb->data, int64_t{d.firstFree} * d.length, status, sizeof status)) return false;
+    holds = GetInt32(status) != 0;
+  }
+  if (!holds) Fail(kErrMustRebuild);
+  return holds;
 }
 
 // A DIA file of another size or with a journal: no other station may be
@@ -133,7 +178,7 @@ bool SettleDia(OpenWork& w, const OpenRequest& r) {
   if (r.DiaNeeded()) return true;
   bool existed = w.dia != DiaState::kCreated;
   if (!FileClose(fb->dia)) return false;
-  if (existed && !r.readOnly && !FileDelete(fb->dia)) return false;
+  if (existed && !r.readOnly && !r.keepDia && !FileDelete(fb->dia)) return false;
   w.dia = DiaState::kAbsent;
   return true;
 }
@@ -160,7 +205,7 @@ bool OpenFiles(OpenWork& w, const OpenRequest& r, const std::string& name) {
   w.fb->data = MakeFileRec(ForceExtension(base.data, kDataExtension));
   w.fb->index = MakeFileRec(ForceExtension(base.index, kIndexExtension));
   if (!OpenDia(w, r)) return false;
-  if (r.sharedOpen && !r.readNoLock && !LockRegion(w.fb->dia, kDiaLockByte, 1)) {
+  if (r.sharedOpen && !r.readNoLock && !LockOpenByte(w, r)) {
     return Fail(kErrInUseElsewhere), false;
   }
   int keyCount = 0;
@@ -168,7 +213,7 @@ bool OpenFiles(OpenWork& w, const OpenRequest& r, const std::string& name) {
   if (!OpenDataFile(w, r, keyCount, inUse) || !OpenIndexFile(w, r)) return false;
   // Changes were never flushed: the indexes cannot be trusted.
   if (inUse == kInUse) return Fail(kErrMustRebuild), false;
-  if (!MakeNetState(w, r) || !SettleDia(w, r)) return false;
+  if (!MakeNetState(w, r) || !SettleDia(w, r) || !DataFileHolds(w.fb.get())) return false;
   if (r.sharedOpen && !r.readNoLock && !UnlockRegion(w.fb->dia, kDiaLockByte, 1)) {
     return Fail(kErrOpenUnlockFailed), false;
   }
@@ -176,15 +221,14 @@ bool OpenFiles(OpenWork& w, const OpenRequest& r, const std::string& name) {
 }
 
 }  // namespace
-}  // namespace isam
 
-void BTOpenFileBlock(FileBlock& fb, const std::string& name, bool readOnly, bool readNoLock,
-                     bool journaled, bool shared) {
-  using namespace isam;
+void OpenFileBlock(FileBlock& fb, const std::string& name, bool readOnly, bool readNoLock,
+                   bool journaled, bool shared, bool keepDia) {
   Operation op(nullptr, kCheckNoHandle);
   if (!op.ok()) return;
-  OpenRequest r{readOnly || readNoLock, readNoLock, journaled && !(readOnly || readNoLock), shared,
-                shared && IsamNetType != 0};
+  OpenRequest r{
+      readOnly || readNoLock,     readNoLock, journaled && !(readOnly || readNoLock), shared,
+      shared && IsamNetType != 0, keepDia};
   if (platform::MaxAvail() < static_cast<int32_t>(sizeof(IsamFileBlock))) {
     return Fail(kErrNoOpenMemory);
   }
@@ -205,4 +249,11 @@ void BTOpenFileBlock(FileBlock& fb, const std::string& name, bool readOnly, bool
   w.fb->magic = kIsamMagic;
   w.desc.release();
   fb = w.fb.release();
+}
+
+}  // namespace isam
+
+void BTOpenFileBlock(FileBlock& fb, const std::string& name, bool readOnly, bool readNoLock,
+                     bool journaled, bool shared) {
+  isam::OpenFileBlock(fb, name, readOnly, readNoLock, journaled, shared, false);
 }

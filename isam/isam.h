@@ -39,7 +39,7 @@ inline constexpr int16_t IsamErrRollbackFailed = 10180;  // a journal could not 
 inline constexpr int16_t IsamErrKeyNotFound = 10200;     // BTLocateKey found no such key
 inline constexpr int16_t IsamErrDuplicateKey = 10230;    // BTInsertKey: key and record there
 inline constexpr int16_t IsamErrBadNetType = 10310;      // BTInitIsam: no such network type
-inline constexpr int16_t IsamErrLockBusy = 10330;        // BTLockFileBlock: another station
+inline constexpr int16_t IsamErrLockBusy = 10330;        // lock, create, rebuild: another station
 inline constexpr int16_t IsamErrInUseElsewhere = 10355;  // open: in use by another station
 // The key errors: a key not found, a duplicate, the end of the keys, a lost
 // key path. A search that ends with any of them reports IsamErrKeyNotFound.
@@ -86,9 +86,13 @@ void BTReleaseIsam();
 // replacing files of those names; `name` is the data file's name, or
 // "data;index" for an index file of another name. Nothing stays behind
 // after a failure.
-// Errors: 10020 a record length below 21; 10050 more than 100 keys;
-// 10055 a key length outside 1 to 30; 10030, 10090 too little memory; DOS
-// errors of the creates (9900 path not found, 9901 too many files).
+// The files are replaced only under the rebuild lock, never while another
+// station has the fileblock open or rebuilds it.
+// Errors: 10330 another station has the fileblock open or rebuilds it (the
+// files are left as they are); 10020 a record length below 21; 10050 more
+// than 100 keys; 10055 a key length outside 1 to 30; 10030, 10090 too
+// little memory; DOS errors of the creates (9900 path not found, 9901 too
+// many files).
 void BTCreateFileBlock(const std::string& name, int32_t recordLength, uint16_t keyCount,
                        const IsamKeyDef keyDefs[100]);
 
@@ -102,7 +106,7 @@ void BTCreateFileBlock(const std::string& name, int32_t recordLength, uint16_t k
 // or the data file is marked in use by a program that ended without
 // closing it; 10060 a header of more than 100 keys; 10020 a record length
 // below 21; 10121, 10120 a key header whose page size fits no key length;
-// 10355 in use by another station; 10440 a read-only open that
+// 10355 in use by another station, or held by a rebuild or a create; 10440 a read-only open that
 // would have to write the DIA file; 10180 a journal left in the DIA file
 // could not be replayed; 10342 an unlock failed; 10030, 10100,
 // 10356 too little memory; 9901 too many files.
@@ -153,6 +157,15 @@ void BTEraseRecord(FileBlock fb, int32_t recordNumber);
 // The number of records in use; 0 on failure.
 int32_t BTLiveRecordCount(FileBlock fb);
 
+// The record length and key count of the open fileblock `fb`, as its data
+// file's header gave them at the open. A program that writes records of its
+// own layout compares them with its own before it changes anything: a
+// fileblock of another layout would have its records written at the wrong
+// places. Reads nothing from disk and takes no lock. On a handle that is not
+// an open fileblock, fails as every operation does (10445) and sets both
+// to 0.
+void BTFileBlockLayout(FileBlock fb, int32_t& recordLength, uint16_t& keyCount);
+
 // Moves key `keyNumber` before its first key, so that the next step
 // forward finds the smallest.
 void BTResetKeyPath(FileBlock fb, uint16_t keyNumber);
@@ -183,7 +196,10 @@ void BTEraseKey(FileBlock fb, uint16_t keyNumber, int32_t recordNumber, const st
 // file. The saved file is deleted only once every record is copied, and a
 // saved file left by an interrupted rebuild is taken as the data.
 // `name` is the data file's name, or "data;index;saved" for other names.
-// Errors: 10410 the data file cannot be renamed away (or the names
+// The rebuild lock is held from before the rename to the end: no other
+// station opens, creates, locks or rebuilds the fileblock meanwhile.
+// Errors: 10330 another station has the fileblock open or rebuilds it
+// (nothing is changed); 10410 the data file cannot be renamed away (or the names
 // collide); 10411 too little memory for the record buffers; 10412 a record
 // length above 65535; 10460 IsamProgressProc stopped it; 10125 a key
 // longer than its key's length; and any error of the create, open, copy

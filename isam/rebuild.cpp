@@ -30,7 +30,9 @@
 #include "isam/error_numbers.h"
 #include "isam/file_names.h"
 #include "isam/fileblock.h"
+#include "isam/fileblock_create.h"
 #include "isam/isam.h"
+#include "isam/rebuild_lock.h"
 #include "isam/status.h"
 #include "platform/process.h"
 
@@ -98,6 +100,7 @@ struct Rebuild {
   IsamFileRec saved;
   std::unique_ptr<uint8_t[]> oldRecord, newRecord;
   std::unique_ptr<Report> report;
+  RebuildLock lock;  // held from before the rename to the end
 };
 
 // Sets the in-use marker of the new data file (invariant 3). The status
@@ -336,10 +339,13 @@ void BTRegenerateFileBlock(const std::string& name, int32_t newRecordLength, int
     Fail(kErrRebuildRename);
     return;
   }
+  if (!rb.lock.Take(rb.names.data, rb.names.saved, rb.names.dia)) return;
   if (!MoveDataAside(rb)) return;
-  BTCreateFileBlock(rb.names.create, newRecordLength, static_cast<uint16_t>(keyCount), keyDefs);
+  CreateFileBlock(rb.names.create, newRecordLength, static_cast<uint16_t>(keyCount), keyDefs,
+                  rb.lock.HoldsDia());
+  if (IsamSucceeded && rb.lock.HoldsDia()) rb.lock.ResetDia();
   if (!IsamSucceeded) return;
-  BTOpenFileBlock(rb.fb, rb.names.create, false, false, false, false);
+  OpenFileBlock(rb.fb, rb.names.create, false, false, false, false, rb.lock.HoldsDia());
   if (!IsamSucceeded) {
     MarkUnfinished(rb);
     return;

@@ -134,6 +134,12 @@ uint16_t DosCreateNew(const std::string& name, DosHandle& handle) {
   return kDosOk;
 }
 
+bool DosIsFileNamed(DosHandle handle, const std::string& name) {
+  struct stat open, named;
+  if (fstat(handle, &open) != 0 || stat(HostPath(name).c_str(), &named) != 0) return false;
+  return open.st_dev == named.st_dev && open.st_ino == named.st_ino;
+}
+
 uint16_t DosOpen(const std::string& name, uint8_t mode, DosHandle& handle) {
   int flags = AccessFlags(mode);
   if (flags < 0) return kDosInvalidAccessCode;
@@ -262,7 +268,9 @@ uint16_t DosWriteAt(DosHandle handle, uint32_t position, const void* buffer, uin
 
 uint16_t DosCommit(DosHandle handle) {
   if (uint16_t fault = FaultCheck(FileOpKind::kCommit)) return fault;
-  return fsync(handle) == 0 ? kDosOk : LastError();
+  if (fsync(handle) == 0) return kDosOk;
+  // A file that cannot be synchronised: the commit call is not offered.
+  return errno == EINVAL ? kDosInvalidFunction : LastError();
 }
 
 uint16_t DosDuplicate(DosHandle handle, DosHandle& copy) {

@@ -84,6 +84,10 @@ uint16_t DosWriteAt(DosHandle handle, uint32_t position, const void* buffer, uin
                     uint32_t& done);
 uint16_t DosCommit(DosHandle handle);
 uint16_t DosDuplicate(DosHandle handle, DosHandle& copy);
+// True while `handle` is open on the file that `name` names now: false once
+// the file was deleted or another file took its name. A lock file is
+// checked this way after its lock is taken.
+bool DosIsFileNamed(DosHandle handle, const std::string& name);
 // True when `name` names an existing file (not a folder).
 bool DosFileExists(const std::string& name);
 

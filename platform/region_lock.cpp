@@ -32,6 +32,11 @@ uint16_t DosLockRegion(DosHandle handle, uint32_t offset, uint32_t length) {
   return code;
 }
 
+uint16_t DosShareRegion(DosHandle handle, uint32_t offset, uint32_t length) {
+  if (length == 0) return kDosOk;
+  return SetLock(handle, F_RDLCK, offset, length);
+}
+
 uint16_t DosUnlockRegion(DosHandle handle, uint32_t offset, uint32_t length) {
   if (uint16_t fault = FaultCheck(FileOpKind::kLock)) return fault;
   if (length == 0) return kDosOk;

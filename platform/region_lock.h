@@ -20,4 +20,11 @@ namespace platform {
 uint16_t DosLockRegion(DosHandle handle, uint32_t offset, uint32_t length);
 uint16_t DosUnlockRegion(DosHandle handle, uint32_t offset, uint32_t length);
 
+// A shared lock on `length` bytes from `offset`: any number of handles may
+// hold one together, and each of them keeps every exclusive lock of another
+// handle out (33 while another handle holds the bytes exclusively). The
+// engine marks an open data file this way; the mark is no DOS call, so the
+// fault seam does not count it. It goes with the handle when it is closed.
+uint16_t DosShareRegion(DosHandle handle, uint32_t offset, uint32_t length);
+
 }  // namespace platform

@@ -13,6 +13,7 @@ struct ImportBase {
   const char* openName;     // the data file, for open and create ("USRSFIL.DAT")
   const char* rebuildName;  // the fileblock, for the rebuild ("USRSFIL")
   const char* savedName;    // the rebuild's saved data file ("USRSFIL.SAV")
+  const char* diaName;      // the lock and journal file ("USRSFIL.DIA")
   int32_t recordLength;
   uint16_t keyCount;
   const IsamKeyDef* keyDefs;  // a table of 100 entries

@@ -15,20 +15,30 @@ namespace importer {
 // BTInitIsam with the importers' start-up values: a minimal pool of page
 // buffers, from expanded memory when it has room for them.
 void StartEngine(uint8_t netType);
+// True when the engine was started with a network type other than 0.
+bool OnNetwork();
 
 // A saved data file left by a rebuild that did not finish holds the only
 // complete copy of the records: the rebuild is completed from it. Nothing
-// else happens when there is none.
+// else happens when there is none. A saved file that another station's
+// rebuild still holds makes the database busy (RebuildBeforeImport).
 void CompleteInterruptedRebuild(const ImportBase& base);
 
 // Opens the fileblock (shared and journaled on a network). A fileblock that
 // must be rebuilt is rebuilt, a missing one is created, and either is opened
-// again; any other failure ends the program.
+// again; a saved file beside it is first completed. While the fileblock is
+// in use elsewhere the busy question is asked (N ends the run with exit
+// code 0). A fileblock whose record length or key count is not the
+// program's is refused before anything is written; any other failure ends
+// the program.
 void OpenImportBase(FileBlock& fb, const ImportBase& base, bool network);
 
 // Takes the fileblock lock; while it is refused, asks the busy question and
 // tries again on Y. False when the operator answered N.
 bool LockImportBase(FileBlock fb, const ImportBase& base);
+
+// The busy question after an empty line: true when the operator answered Y.
+bool AskBusyAgain(const ImportBase& base);
 
 // Ends the program as the operator asked, after the lock was declined.
 [[noreturn]] void EndAfterDeclinedLock();
@@ -38,12 +48,32 @@ bool LockImportBase(FileBlock fb, const ImportBase& base);
 // closes the fileblock left open.
 void OpenImportList(platform::TextFile& list, const char* name, const char* notFoundLine);
 
+// After the list was read: a read error ended it early. It is shown as
+// "Error reading NAME: DOS error n" and remembered; the blocks read so far
+// are stored and the database is rebuilt as usual, and the run then ends
+// with exit code 1 (ImportExitCode).
+void CheckListRead(platform::TextFile& list, const char* name);
+// The exit code of a run that got to its end: 1 after a read error of the
+// list, else 0.
+int ImportExitCode();
+
 // Closes the fileblock, which also gives up the lock.
 void CloseImportBase(FileBlock& fb);
 
 // Rebuilds the whole fileblock from its data file (or from the saved data
-// file of an interrupted rebuild), showing the progress as it goes.
+// file of an interrupted rebuild), showing the progress as it goes: the
+// final rebuild of a run. While another station has the fileblock open or
+// rebuilds it, the rebuild is not done: on a network after the busy
+// question is answered N, on a single station at once; the records stored
+// stay in the data file for the next run's rebuild, and the run ends with
+// exit code 1.
 void RebuildImportBase(const ImportBase& base);
+
+// The rebuild before the import (a fileblock that must be rebuilt, or a
+// saved file left over). While the fileblock is busy, the busy question is
+// asked; N ends the run with exit code 0, as a declined lock does. A single
+// station is not asked: the run ends as RebuildImportBase's does.
+void RebuildBeforeImport(const ImportBase& base);
 
 // "Working on key --> k   records read --> r   written --> w", the counts
 // right-aligned in 6 columns, cut to 80 characters.

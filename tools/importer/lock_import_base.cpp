@@ -5,14 +5,18 @@
 
 namespace importer {
 
+bool AskBusyAgain(const ImportBase& base) {
+  platform::WriteLn();
+  platform::Write(base.busyQuestion);
+  return AskYesNo() != 'N';
+}
+
 // No delay and no limit: every further try waits for the operator's Y.
 bool LockImportBase(FileBlock fb, const ImportBase& base) {
   for (;;) {
     BTLockFileBlock(fb);
     if (IsamSucceeded) return true;
-    platform::WriteLn();
-    platform::Write(base.busyQuestion);
-    if (AskYesNo() == 'N') return false;
+    if (!AskBusyAgain(base)) return false;
   }
 }
 

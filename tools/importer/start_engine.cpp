@@ -8,12 +8,19 @@ namespace {
 constexpr int32_t kMinimalPool = 0x40000000;
 constexpr uint16_t kEmsBufferLimit = 8;
 
+bool onNetwork = false;
+
 }  // namespace
 
 void StartEngine(uint8_t netType) {
+  onNetwork = netType != 0;
   BTInitIsam(netType, kMinimalPool, kEmsBufferLimit);
   if (IsamSucceeded) return;
   EndAfterFailure("BTInitIsam failed. Not enough memory available", false, kExitFailed);
+}
+
+bool OnNetwork() {
+  return onNetwork;
 }
 
 }  // namespace importer

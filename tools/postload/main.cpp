@@ -37,6 +37,7 @@ void ImportList() {
   platform::TextFile list;
   importer::OpenImportList(list, kListName, "MESSAGES.LST not Found! - aborting.");
   ReadMessageList(list, StoreMessage);
+  importer::CheckListRead(list, kListName);
 }
 
 }  // namespace
@@ -55,5 +56,5 @@ int main(int argc, char** argv) {
   RebuildMessageBase();                                           // 10
   BTReleaseIsam();                                                // 11
   platform::WriteLn();
-  platform::Halt(importer::kExitDone);
+  platform::Halt(importer::ImportExitCode());
 }

@@ -30,6 +30,7 @@ const importer::ImportBase MessageBase = {
     .openName = "MAILFIL.DAT",
     .rebuildName = "MAILFIL",
     .savedName = "MAILFIL.SAV",
+    .diaName = "MAILFIL.DIA",
     .recordLength = MessageRecSize,
     .keyCount = MessageKeyCount,
     .keyDefs = kMessageKeyDefs.data(),

@@ -31,6 +31,7 @@ const importer::ImportBase CallerBase = {
     .openName = "USRSFIL.DAT",
     .rebuildName = "USRSFIL",
     .savedName = "USRSFIL.SAV",
+    .diaName = "USRSFIL.DIA",
     .recordLength = CallerRecSize,
     .keyCount = CallerKeyCount,
     .keyDefs = kCallerKeyDefs.data(),

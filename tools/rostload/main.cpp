@@ -31,6 +31,7 @@ void ImportList() {
   platform::TextFile list;
   importer::OpenImportList(list, kListName, "CALLERS.LST not Found! - aborting.");
   ReadCallerList(list, StoreCaller);
+  importer::CheckListRead(list, kListName);
   platform::WriteLn();
   platform::WriteLn();
   list.Close();
@@ -52,5 +53,5 @@ int main(int argc, char** argv) {
   RebuildCallerBase();                                          // 10
   BTReleaseIsam();                                              // 11
   platform::WriteLn();
-  platform::Halt(importer::kExitDone);
+  platform::Halt(importer::ImportExitCode());
 }

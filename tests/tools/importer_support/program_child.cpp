@@ -116,6 +116,10 @@ void Child::Kill() {
   if (pid_ > 0) kill(pid_, SIGKILL);
 }
 
+void Child::Signal(int signal) {
+  if (pid_ > 0) kill(pid_, signal);
+}
+
 int Child::Wait() {
   CloseInput();
   while (ReadSome(kPatienceMs) == Read::kData) {

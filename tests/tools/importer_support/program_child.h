@@ -34,10 +34,13 @@ class Child {
   void Send(const std::string& keys);
   void CloseInput();
   void Kill();
+  // Sends `signal` to the child (SIGSTOP freezes it, SIGCONT lets it go on).
+  void Signal(int signal);
   // Reads the rest of the output and waits: the exit code, or 128 + the
   // signal that ended the child.
   int Wait();
   const std::string& Output() const { return output_; }
+  pid_t Pid() const { return pid_; }
 
  private:
   enum class Read { kData, kQuiet, kEnded };

@@ -19,7 +19,7 @@ constexpr int kBlocks = 20;
 std::string Messages(int first, int count) {
   std::string list;
   for (int i = first; i < first + count; ++i) {
-    char date[16];
+    char date[32];
     std::snprintf(date, sizeof date, "01-%02d-1993", i);
     list += Numbered(i, "SUBJECT " + std::to_string(i), date);
   }

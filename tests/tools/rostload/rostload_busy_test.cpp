@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "isam/isam.h"
 #include "tests/tools/importer_support/other_station.h"
 #include "tests/tools/rostload/caller_files.h"
 #include "tests/tools/rostload/expected_output.h"
@@ -68,6 +69,48 @@ TEST_F(RostloadBusy, AnswerYTriesAgainUntilTheLockIsFree) {
             Banner() + askedLower + asked);
   EXPECT_NE(FindByNameKey(dir.Path(), "DORNCARL"), 0);
   EXPECT_NE(FindByNameKey(dir.Path(), "BELLANNA"), 0);
+}
+
+// Another station keeps the fileblock open while ROSTLOAD loads its list:
+// the final rebuild waits for it as the lock does, asks, and is not done;
+// the callers stay stored for the next run's rebuild.
+TEST_F(RostloadBusy, RebuildWaitsAndAsksWhileAnotherStationHasTheFileblockOpen) {
+  FileBlock other = nullptr;
+  BTOpenFileBlock(other, dir / "USRSFIL.DAT", false, false, true, true);
+  ASSERT_TRUE(IsamSucceeded) << IsamErrorNum;
+  Child child({.program = HALB_BIN_ROSTLOAD, .folder = dir.Path(), .env = kStationOne});
+  ASSERT_TRUE(child.ReadUntil(kQuestion)) << child.Output();
+  child.Send("y");
+  ASSERT_TRUE(child.ReadUntil(kQuestion, 2)) << child.Output();
+  child.Send("n");
+  EXPECT_EQ(child.Wait(), 1);
+  EXPECT_NE(child.Output().find("n\n\n\nError rebuilding Caller database!\nIsamErrorNum = 10330\n"
+                                "The database is in use elsewhere: the rebuild was not done.\n"),
+            std::string::npos)
+      << child.Output();
+  EXPECT_EQ(BTLiveRecordCount(other), 2);
+  BTCloseFileBlock(other);
+  WriteFile(dir / "CALLERS.LST", "");
+  ASSERT_EQ(RunRostload(dir.Path(), {}, kStationOne).exitCode, 0);
+  EXPECT_NE(FindByNameKey(dir.Path(), "DORNCARL"), 0);
+  EXPECT_NE(FindByNameKey(dir.Path(), "BELLANNA"), 0);
+}
+
+// Another station holds the fileblock lock, and with it the open byte that
+// every open takes: the open waits as the lock does, then asks.
+TEST_F(RostloadBusy, OpenThatFindsTheFileblockInUseAsksTheBusyQuestion) {
+  FileBlock other = nullptr;
+  BTOpenFileBlock(other, dir / "USRSFIL.DAT", false, false, true, true);
+  ASSERT_TRUE(IsamSucceeded) << IsamErrorNum;
+  BTLockFileBlock(other);
+  ASSERT_TRUE(IsamSucceeded) << IsamErrorNum;
+  Child child({.program = HALB_BIN_ROSTLOAD, .folder = dir.Path(), .env = kStationOne});
+  ASSERT_TRUE(child.ReadUntil(kQuestion)) << child.Output();
+  child.Send("n");
+  EXPECT_EQ(child.Wait(), 0);
+  EXPECT_EQ(child.Output(), Banner() + "\n" + kQuestion +
+                                "n\n\n\nBTOpenFileBlock failed.\nIsamErrorNum = 10355\n\n");
+  BTCloseFileBlock(other);
 }
 
 }  // namespace

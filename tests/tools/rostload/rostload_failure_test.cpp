@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "isam/isam.h"
 #include "tests/tools/importer_support/failure_case.h"
 #include "tests/tools/rostload/caller_files.h"
 #include "tests/tools/rostload/expected_output.h"
@@ -127,6 +128,153 @@ TEST(RostloadFailure, CallerThatCannotBeStoredIsShownAndTheRunGoesOn) {
   EXPECT_EQ(run.output.find("Caller 57 not"), std::string::npos);
   EXPECT_EQ(ReadCallerBase(dir.Path()).live, kCallersThatFit);
   EXPECT_EQ(VerifyCallerBase(dir.Path()), "");
+}
+
+// The database of `dir` holding ANNA BELL and CARL DORN, and a list of EVA
+// FINK and GUS HALL.
+void StoreTwoThenListTwo(const TempFolder& dir) {
+  WriteFile(dir / "CALLERS.LST", Block({{"NAME", "ANNA BELL"}}) + Block({{"NAME", "CARL DORN"}}));
+  ASSERT_EQ(RunRostload(dir.Path()).exitCode, 0);
+  WriteFile(dir / "CALLERS.LST", Block({{"NAME", "EVA FINK"}}) + Block({{"NAME", "GUS HALL"}}));
+}
+
+void ExpectCallers(const TempFolder& dir, const std::vector<std::string>& keys) {
+  for (const std::string& key : keys) EXPECT_NE(FindByNameKey(dir.Path(), key), 0) << key;
+  EXPECT_EQ(VerifyCallerBase(dir.Path()), "");
+}
+
+void PatchInt32(const std::string& path, size_t offset, int32_t value) {
+  std::string bytes = ReadFile(path);
+  importer_test::PutLittleEndian(bytes, offset, static_cast<uint32_t>(value), 4);
+  WriteFile(path, bytes);
+}
+
+// A header that states another record length would have callers written
+// over other callers: the fileblock is refused and stays as it is.
+TEST(RostloadFailure, FileblockOfAnotherRecordLengthIsRefused) {
+  TempFolder dir;
+  ASSERT_NO_FATAL_FAILURE(StoreTwoThenListTwo(dir));
+  PatchInt32(dir / "USRSFIL.DAT", 12, 256);
+  const std::string data = ReadFile(dir / "USRSFIL.DAT"), index = ReadFile(dir / "USRSFIL.IX");
+  const RunResult run = RunRostload(dir.Path());
+  EXPECT_EQ(run.output, Banner() +
+                            "\nBTOpenFileBlock failed.\nIsamErrorNum = 10010\n"
+                            "Expected record length 312 and 6 keys, found 256 and 6.\n\n");
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_EQ(ReadFile(dir / "USRSFIL.DAT"), data);
+  EXPECT_EQ(ReadFile(dir / "USRSFIL.IX"), index);
+}
+
+// A data file shorter than its header's count, a free chain that starts at a
+// live caller, an index file cut short: the run rebuilds first, keeping every
+// complete caller, and then loads the list.
+TEST(RostloadFailure, DamagedFileblockIsRebuiltBeforeTheImport) {
+  struct Case {
+    const char* name;
+    void (*damage)(const TempFolder& dir);
+    std::vector<std::string> kept;
+  } cases[] = {
+      {"data file cut short",
+       [](const TempFolder& d) {
+         WriteFile(d / "USRSFIL.DAT", ReadFile(d / "USRSFIL.DAT").substr(0, 2 * kRecordSize + 100));
+       },
+       {"BELLANNA"}},
+      {"free chain at a live caller",
+       [](const TempFolder& d) {
+         PatchInt32(d / "USRSFIL.DAT", 0, 1);
+         PatchInt32(d / "USRSFIL.DAT", 4, 1);
+       },
+       {"BELLANNA", "DORNCARL"}},
+      {"empty index file",
+       [](const TempFolder& d) { WriteFile(d / "USRSFIL.IX", ""); },
+       {"BELLANNA", "DORNCARL"}},
+      {"index file cut short",
+       [](const TempFolder& d) {
+         WriteFile(d / "USRSFIL.IX", ReadFile(d / "USRSFIL.IX").substr(0, 100));
+       },
+       {"BELLANNA", "DORNCARL"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempFolder dir;
+    ASSERT_NO_FATAL_FAILURE(StoreTwoThenListTwo(dir));
+    c.damage(dir);
+    const RunResult run = RunRostload(dir.Path());
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_EQ(run.output.find("not stored"), std::string::npos) << run.output;
+    std::vector<std::string> keys = c.kept;
+    keys.insert(keys.end(), {"FINKEVA", "HALLGUS"});
+    ExpectCallers(dir, keys);
+    EXPECT_EQ(ReadCallerBase(dir.Path()).live, static_cast<int32_t>(keys.size()));
+  }
+}
+
+// A read error partway through the list: what was read is stored, the
+// database rebuilt, and the run ends with the error and exit code 1.
+TEST(RostloadFailure, ReadErrorOnTheListIsReported) {
+  const std::string shown = "Error reading CALLERS.LST: DOS error 30";
+  bool seen = false;
+  // The read of the list is one of the first file operations of a run.
+  for (int n = 1; n <= 20 && !seen; ++n) {
+    TempFolder dir;
+    ASSERT_NO_FATAL_FAILURE(StoreTwoThenListTwo(dir));
+    const RunResult run = RunRostload(dir.Path(), {}, {"HALB_FAULT=" + std::to_string(n) + ":30"});
+    if (run.output.find(shown) == std::string::npos) continue;
+    seen = true;
+    EXPECT_EQ(run.exitCode, 1) << run.output;
+    EXPECT_NE(run.output.find(ProgressLine(1, 2, 2)), std::string::npos) << run.output;
+    ExpectCallers(dir, {"BELLANNA", "DORNCARL"});
+  }
+  EXPECT_TRUE(seen);
+}
+
+// A commit that fails is a store that failed, not one that succeeded.
+TEST(RostloadFailure, FailedCommitIsReported) {
+  TempFolder dir;
+  WriteFile(dir / "CALLERS.LST", Block({{"NAME", "ANNA BELL"}}));
+  const RunResult run = RunRostload(dir.Path(), {}, {"HALB_FAULT=c1:31"});
+  EXPECT_NE(run.output.find("Caller 1 not stored: BTSyncFileBlock failed, IsamErrorNum = 10140"),
+            std::string::npos)
+      << run.output;
+}
+
+// A DIA file whose journal names no record kind of the engine.
+TEST(RostloadFailure, JournalThatCannotBeReplayedIsNamed) {
+  TempFolder dir;
+  ASSERT_NO_FATAL_FAILURE(StoreTwoThenListTwo(dir));
+  const std::string data = ReadFile(dir / "USRSFIL.DAT");
+  WriteFile(dir / "USRSFIL.DIA", std::string("\0\xB8\x0B\0\0\0\0", 7));
+  const RunResult run = RunRostload(dir.Path());
+  EXPECT_EQ(run.output,
+            Banner() +
+                "\nBTOpenFileBlock failed.\nIsamErrorNum = 10180\n"
+                "USRSFIL.DIA holds a journal that cannot be replayed.\n"
+                "A replay needs the data and index files it was written for, both writable.\n\n");
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_EQ(ReadFile(dir / "USRSFIL.DAT"), data);
+}
+
+// Two runs on one folder without a network type are a misuse; a run whose
+// final rebuild finds the fileblock open elsewhere does not rebuild, says
+// so and ends with exit code 1, and the next run indexes what it stored.
+TEST(RostloadFailure, RebuildBesideAnOpenFileblockIsNotDone) {
+  TempFolder dir;
+  ASSERT_NO_FATAL_FAILURE(StoreTwoThenListTwo(dir));
+  ASSERT_EQ(ReadCallerBase(dir.Path()).live, 2);  // starts the engine here
+  FileBlock reader = nullptr;
+  BTOpenFileBlock(reader, dir / "USRSFIL.DAT", true, false, false, false);
+  ASSERT_TRUE(IsamSucceeded) << IsamErrorNum;
+  const RunResult run = RunRostload(dir.Path());
+  BTCloseFileBlock(reader);
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_NE(run.output.find("\n\nError rebuilding Caller database!\nIsamErrorNum = 10330\n"
+                            "The database is in use elsewhere: the rebuild was not done.\n"),
+            std::string::npos)
+      << run.output;
+  EXPECT_EQ(run.output.find("Try again?"), std::string::npos);
+  WriteFile(dir / "CALLERS.LST", "");
+  ASSERT_EQ(RunRostload(dir.Path()).exitCode, 0);
+  ExpectCallers(dir, {"BELLANNA", "DORNCARL", "FINKEVA", "HALLGUS"});
 }
 
 }  // namespace
