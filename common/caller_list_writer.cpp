@@ -1,11 +1,9 @@
 #include "common/caller_list_writer.h"
 
-#include "common/text_ops.h"
+#include <cstring>
 
-namespace {
-constexpr size_t kTagColumnWidth = 22;
-const char kTagIndent[] = "   ";
-}  // namespace
+#include "common/tag_line.h"
+#include "common/text_ops.h"
 
 const CallerTag CallerTags[CallerTagCount] = {
     {"NAME", 25},       {"BUSINESS", 30},     {"ADDRESS", 25},     {"CITY", 25},
@@ -19,6 +17,12 @@ const CallerTag CallerTags[CallerTagCount] = {
     {"DATESEC", 10},    {"KEY", 10},
 };
 
+void PutCallerValue(CallerValues& values, const char* tag, const std::string& text) {
+  for (int i = 0; i < CallerTagCount; ++i) {
+    if (std::strcmp(CallerTags[i].Name, tag) == 0) values[i] = text;
+  }
+}
+
 void WriteCallerBlock(platform::TextFile& out, int32_t number, const CallerValues& values) {
   auto line = [&out](const std::string& text) {
     out.WriteLine(text);
@@ -26,8 +30,7 @@ void WriteCallerBlock(platform::TextFile& out, int32_t number, const CallerValue
   };
   line("BEGIN-CALLER-" + NumToText(number, 0));
   for (int i = 0; i < CallerTagCount; ++i)
-    line(kTagIndent + PadRight(CallerTags[i].Name, kTagColumnWidth) + "[" +
-         PadRight(values[i], CallerTags[i].Width) + "]");
+    line(TagLine(CallerTags[i].Name, PadRight(values[i], CallerTags[i].Width)));
   line("END-CALLER");
   line("");
 }

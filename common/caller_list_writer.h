@@ -19,6 +19,10 @@ extern const CallerTag CallerTags[CallerTagCount];
 // One value text for each tag, in canonical order.
 using CallerValues = std::array<std::string, CallerTagCount>;
 
+// Sets the value of the tag named `tag`; a tag given no value is written as
+// blanks at its width.
+void PutCallerValue(CallerValues& values, const char* tag, const std::string& text);
+
 // Appends one block in canonical form; every value is padded to its tag's
 // width and never cut. Write errors are collected and discarded per line.
 void WriteCallerBlock(platform::TextFile& out, int32_t number, const CallerValues& values);

@@ -44,6 +44,7 @@ struct CallerRec {
 
 constexpr int32_t CallerRecSize = 312;
 static_assert(sizeof(CallerRec) == CallerRecSize);
+static_assert(offsetof(CallerRec, RecStatus) == 0);
 static_assert(offsetof(CallerRec, Business) == 4);
 static_assert(offsetof(CallerRec, Name) == 35);
 static_assert(offsetof(CallerRec, Address) == 61);
@@ -72,8 +73,16 @@ static_assert(offsetof(CallerRec, UserFlag) == 275);
 static_assert(offsetof(CallerRec, BadLogons) == 279);
 static_assert(offsetof(CallerRec, Protocol) == 281);
 static_assert(offsetof(CallerRec, DateYear) == 283);
+static_assert(offsetof(CallerRec, DateMonth) == 285);
+static_assert(offsetof(CallerRec, DateDay) == 287);
+static_assert(offsetof(CallerRec, DateHour) == 289);
+static_assert(offsetof(CallerRec, DateMin) == 291);
 static_assert(offsetof(CallerRec, DateSec) == 293);
 static_assert(offsetof(CallerRec, StoredYear) == 295);
+static_assert(offsetof(CallerRec, StoredMonth) == 297);
+static_assert(offsetof(CallerRec, StoredDay) == 299);
+static_assert(offsetof(CallerRec, StoredHour) == 301);
+static_assert(offsetof(CallerRec, StoredMin) == 303);
 static_assert(offsetof(CallerRec, StoredSec) == 305);
 static_assert(offsetof(CallerRec, Spare) == 307);
 static_assert(offsetof(CallerRec, Key) == 308);

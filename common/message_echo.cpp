@@ -1,5 +1,6 @@
 #include "common/message_echo.h"
 
+#include "common/tag_line.h"
 #include "common/text_ops.h"
 #include "platform/console.h"
 
@@ -7,18 +8,11 @@ namespace {
 
 constexpr int kEchoColumn = 1;
 constexpr int kEchoRow = 6;
-// A label is three blanks, the tag filled to 22 columns, and "[".
-const char kLabelIndent[] = "   ";
-constexpr size_t kTagWidth = 22;
 constexpr size_t kNameWidth = 25;
 constexpr size_t kNumberWidth = 10;
 
-void ValueLine(const char* tag, const std::string& value) {
-  platform::WriteLn(kLabelIndent + PadRight(tag, kTagWidth) + "[" + value + "]");
-}
-
 void NumberLine(const char* tag, int64_t n) {
-  ValueLine(tag, NumToText(n, kNumberWidth));
+  EchoTagLine(tag, NumToText(n, kNumberWidth));
 }
 
 }  // namespace
@@ -28,9 +22,9 @@ void EchoMessage(const MessageRec& rec, const std::string& heading) {
   platform::GotoXY(kEchoColumn, kEchoRow);
   platform::WriteLn(heading);
   NumberLine("MSGNBR", rec.MsgNbr);
-  ValueLine("TO-NAME", PadRight(rec.ToName.Get(), kNameWidth));
-  ValueLine("FROM-NAME", PadRight(rec.FromName.Get(), kNameWidth));
-  ValueLine("SUBJECT", PadRight(rec.Subject.Get(), kNameWidth));
+  EchoTagLine("TO-NAME", PadRight(rec.ToName.Get(), kNameWidth));
+  EchoTagLine("FROM-NAME", PadRight(rec.FromName.Get(), kNameWidth));
+  EchoTagLine("SUBJECT", PadRight(rec.Subject.Get(), kNameWidth));
   NumberLine("DATEYEAR", rec.DateYear);
   NumberLine("DATEMONTH", rec.DateMonth);
   NumberLine("DATEDAY", rec.DateDay);

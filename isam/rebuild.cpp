@@ -32,6 +32,7 @@
 #include "isam/fileblock.h"
 #include "isam/fileblock_create.h"
 #include "isam/isam.h"
+#include "isam/rebuild_keys.h"
 #include "isam/rebuild_lock.h"
 #include "isam/status.h"
 #include "platform/process.h"
@@ -42,51 +43,7 @@ namespace {
 
 constexpr int32_t kMaxRebuildRecord = 65535;
 constexpr size_t kMaxNamePart = 192;
-constexpr size_t kMaxKeyText = 30;
 const char kCopyingExtension[] = "SV$";
-constexpr uint16_t kIoWriteError = 101;  // the run time's "disk write error"
-
-// The report of removed duplicates, created at the first one.
-class Report {
- public:
-  explicit Report(const std::string& name) : file_(MakeFileRec(name)) {}
-  ~Report() { Close(); }
-  // False with 9500 + n set when the file cannot be created or written.
-  bool Add(const std::string& key, int16_t keyNumber, const void* record, uint32_t length);
-  void Close() {
-    if (file_.IsOpen()) {
-      platform::DosClose(file_.handle);
-      file_.handle = platform::kNoHandle;
-    }
-  }
-
- private:
-  IsamFileRec file_;
-};
-
-bool Report::Add(const std::string& key, int16_t keyNumber, const void* record, uint32_t length) {
-  if (!file_.IsOpen()) {
-    uint16_t code = platform::DosCreate(file_.name, file_.handle);
-    if (code != platform::kDosOk) {
-      file_.handle = platform::kNoHandle;
-      Fail(static_cast<int16_t>(kErrIoBase + code));
-      return false;
-    }
-  }
-  std::string entry = "Key " + key + "\r\nwith Number " + std::to_string(keyNumber) +
-                      " duplicate!\r\nDump follows\r\n";
-  entry.append(static_cast<const char*>(record), length);
-  uint32_t done = 0;
-  uint16_t code =
-      platform::DosWrite(file_.handle, entry.data(), static_cast<uint32_t>(entry.size()), done);
-  // A DOS error is the run time's I/O error; a short write is a full disk.
-  if (code == platform::kDosOk && done != entry.size()) code = kIoWriteError;
-  if (code != platform::kDosOk) {
-    Fail(static_cast<int16_t>(kErrIoBase + code));
-    return false;
-  }
-  return true;
-}
 
 // What one rebuild works with.
 struct Rebuild {
@@ -99,7 +56,6 @@ struct Rebuild {
   FileBlock fb = nullptr;
   IsamFileRec saved;
   std::unique_ptr<uint8_t[]> oldRecord, newRecord;
-  std::unique_ptr<Report> report;
   RebuildLock lock;  // held from before the rename to the end
 };
 
@@ -131,7 +87,6 @@ void EndWith(Rebuild& rb, int16_t e) {
   rb.oldRecord.reset();
   rb.newRecord.reset();
   if (rb.fb) BTCloseFileBlock(rb.fb);
-  if (rb.report) rb.report->Close();
   if (!rb.copied) MarkUnfinished(rb);
   Fail(e);
 }
@@ -226,51 +181,6 @@ bool CopyRecords(Rebuild& rb) {
   return true;
 }
 
-// Step 14: record r repeats a unique key k. It goes to the report, its
-// entries in the keys before k are erased, and so is the record. A failed
-// erase would leave a record that some indexes miss: it ends the rebuild.
-bool RemoveDuplicate(Rebuild& rb, int16_t k, int32_t r, const std::string& key) {
-  if (!rb.report) rb.report = std::make_unique<Report>(rb.names.report);
-  ResetStatus();
-  if (!rb.report->Add(key, k, rb.newRecord.get(), static_cast<uint32_t>(rb.newLength)))
-    return EndWith(rb, IsamErrorNum), false;
-  for (int16_t j = 1; j < k; ++j) {
-    std::string earlier = rb.keyBuilder(rb.newRecord.get(), j).substr(0, kMaxKeyText);
-    BTEraseKey(rb.fb, static_cast<uint16_t>(j), r, earlier);
-    if (!IsamSucceeded) return EndWith(rb, IsamErrorNum), false;
-  }
-  BTEraseRecord(rb.fb, r);
-  if (!IsamSucceeded) return EndWith(rb, IsamErrorNum), false;
-  return true;
-}
-
-// Step 13: index k over every live record.
-bool BuildKey(Rebuild& rb, int16_t k, int32_t count) {
-  int32_t written = 0;
-  for (int32_t r = 1; r <= count; ++r) {
-    BTReadRecord(rb.fb, r, rb.newRecord.get(), false);
-    if (!IsamSucceeded) return EndWith(rb, IsamErrorNum), false;
-    int32_t status;
-    std::memcpy(&status, rb.newRecord.get(), sizeof status);
-    if (status != 0) continue;
-    std::string key = rb.keyBuilder(rb.newRecord.get(), k).substr(0, kMaxKeyText);
-    if (!key.empty() || IndexEmptyKeys) {
-      BTInsertKey(rb.fb, static_cast<uint16_t>(k), r, key);
-      if (IsamSucceeded)
-        ++written;
-      else if (IsamErrorNum != kErrDuplicateKey)
-        return EndWith(rb, IsamErrorNum), false;
-      else if (!RemoveDuplicate(rb, k, r, key))
-        return false;
-    }
-    if (IsamProgressProc) {
-      Progress(rb, k, r, written);
-      if (!IsamSucceeded) return EndWith(rb, kErrProgressStopped), false;
-    }
-  }
-  return true;
-}
-
 std::string WithoutBlanks(const std::string& name) {
   std::string result;
   for (char c : name.substr(0, kMaxNamePart))
@@ -360,12 +270,11 @@ void BTRegenerateFileBlock(const std::string& name, int32_t newRecordLength, int
     return;
   }
   if (!CopyRecords(rb)) return;
-  int32_t count = BTLiveRecordCount(rb.fb);
-  for (int16_t k = 1; k <= keyCount; ++k)
-    if (!BuildKey(rb, k, count)) return;
+  KeyPhase keys{rb.fb,        BTLiveRecordCount(rb.fb), keyCount, rb.keyBuilder, rb.newRecord.get(),
+                rb.newLength, rb.names.report};
+  if (!BuildIndexes(keys)) return EndWith(rb, IsamErrorNum);
   rb.oldRecord.reset();
   rb.newRecord.reset();
-  rb.report.reset();
   BTCloseFileBlock(rb.fb);
 }
 

@@ -1,6 +1,7 @@
 // CFGDUMP: writes the USER= entries of CORVENTA.CNF to CALLERS.LST.
 #include "common/caller_list_writer.h"
 #include "common/host_config.h"
+#include "common/tag_line.h"
 #include "common/text_ops.h"
 #include "platform/console.h"
 #include "platform/process.h"
@@ -23,62 +24,40 @@ void ShowBanner() {
   platform::WriteLn();
 }
 
-std::string Bracketed(const char* tag, const std::string& value) {
-  return "   " + PadRight(tag, 22) + "[" + value + "]";
-}
-
 // The entry on rows 12 to 19, over the previous one; the password stays hidden.
 void EchoEntry(int i, const CnfUser& user) {
-  std::string security = Bracketed("SECURITY", NumToText(user.Security, 5));
+  const std::string security = NumToText(user.Security, 5);
   platform::GotoXY(1, kEchoRow);
   platform::WriteLn("BEGIN-CALLER-" + NumToText(i, 0));
-  platform::WriteLn(Bracketed("NAME", PadRight(user.Name.Get(), 25)));
-  platform::WriteLn(Bracketed("PASSWORD", std::string(12, '*')));
-  platform::WriteLn(security);
-  platform::WriteLn(Bracketed("DATAPHONE", PadRight(user.DataPhone.Get(), 25)));
-  platform::WriteLn(security);
-  platform::WriteLn(Bracketed("ANSI", user.Ansi ? "Y" : "N"));
+  EchoTagLine("NAME", PadRight(user.Name.Get(), 25));
+  EchoTagLine("PASSWORD", std::string(12, '*'));
+  EchoTagLine("SECURITY", security);
+  EchoTagLine("DATAPHONE", PadRight(user.DataPhone.Get(), 25));
+  EchoTagLine("SECURITY", security);
+  EchoTagLine("ANSI", user.Ansi ? "Y" : "N");
   platform::Write("END-CALLER");
 }
 
+// The entry's block: the flags "N", the counts and dates "0", and the
+// tags it has no value for blank.
 CallerValues EntryValues(const CnfUser& user, int16_t timeLimit) {
-  CallerValues v;
-  const std::string zero = "0";
-  v = {user.Name.Get(),
-       "",
-       "",
-       "",
-       "",
-       "",
-       "",
-       "N",
-       "",
-       "N",
-       "",
-       "N",
-       user.DataPhone.Get(),
-       "N",
-       user.Password.Get(),
-       NumToText(user.Security, 5),
-       NumToText(timeLimit, 5),
-       zero,
-       zero,
-       zero,
-       zero,
-       zero,
-       zero,
-       zero,
-       user.Ansi ? "Y" : "N",
-       "N",
-       zero,
-       zero,
-       zero,
-       zero,
-       zero,
-       zero,
-       zero,
-       zero};
-  return v;
+  CallerValues values;
+  PutCallerValue(values, "NAME", user.Name.Get());
+  for (const char* flag :
+       {"SHOWADDRESS", "SHOWHOMEPHONE", "SHOWWORKPHONE", "SHOWDATAPHONE", "EXPERT"}) {
+    PutCallerValue(values, flag, "N");
+  }
+  PutCallerValue(values, "DATAPHONE", user.DataPhone.Get());
+  PutCallerValue(values, "PASSWORD", user.Password.Get());
+  PutCallerValue(values, "SECURITY", NumToText(user.Security, 5));
+  PutCallerValue(values, "ALLOWEDMINS", NumToText(timeLimit, 5));
+  for (const char* count :
+       {"USEDMINS", "UPLOADS", "DOWNLOADS", "LOGONS", "BADLOGONS", "LASTMSGREAD", "USERFLAG",
+        "PROTOCOL", "DATEYEAR", "DATEMONTH", "DATEDAY", "DATEHOUR", "DATEMIN", "DATESEC", "KEY"}) {
+    PutCallerValue(values, count, "0");
+  }
+  PutCallerValue(values, "ANSI", user.Ansi ? "Y" : "N");
+  return values;
 }
 
 }  // namespace

@@ -5,11 +5,11 @@
 
 #include "platform/console.h"
 #include "platform/process.h"
+#include "text/text_ops.h"
 #include "tools/halb_api/failure.h"
 #include "tools/halb_api/help.h"
 #include "tools/halb_api/request_file.h"
 #include "tools/halb_api/requests.h"
-#include "tools/halb_api/text_ops.h"
 
 namespace {
 

@@ -3,9 +3,9 @@
 #include <cstring>
 
 #include "platform/process.h"
+#include "text/text_ops.h"
 #include "tools/halb_api/failure.h"
 #include "tools/halb_api/request_file.h"
-#include "tools/halb_api/text_ops.h"
 
 namespace halb_api {
 
@@ -20,6 +20,14 @@ std::string CutToRequestLine(const std::string& text) {
 void PutRequestLine(const std::string& line) {
   Request.RequestLineLength = static_cast<uint8_t>(line.size());
   std::memcpy(Request.RequestLine, line.data(), line.size());
+}
+
+// The value of `word` when it is a number of 0 to 255, else 0.
+uint8_t NumberOrZero(const std::string& word) {
+  constexpr int32_t kByteMax = 255;
+  int32_t value = 0;
+  if (!ConvertNumber(word, value) || value < 0 || value > kByteMax) return 0;
+  return static_cast<uint8_t>(value);
 }
 
 }  // namespace

@@ -16,7 +16,7 @@ namespace halb_api {
 std::string SplitAtComma(std::string& line);
 
 // Trims `request`, removes its first word and the blank after it, and
-// returns NumberOrZero of that word.
+// returns that word's number when it is one of 0 to 255, else 0.
 uint8_t ServiceNumberOf(std::string& request);
 
 // Ends the program with exit code 6 unless the service of `request` is

@@ -7,6 +7,7 @@
 
 #include "common/caller_list_writer.h"
 #include "common/message_rec.h"
+#include "common/tag_line.h"
 #include "common/text_ops.h"
 #include "platform/text_file.h"
 #include "tools/isamtool/export_writer.h"
@@ -15,8 +16,6 @@
 namespace isamtool {
 namespace {
 
-constexpr size_t kLabelWidth = 22;  // the tag column of a tag line
-const char kIndent[] = "   ";
 const char kBodyMargin[] = "      ";
 // A margin that keeps a text line reading END-TEXT from ending the body.
 const char kMarkedMargin[] = "|     ";
@@ -100,9 +99,7 @@ class MessageLstWriter : public LstWriter {
   void Record(int32_t, const std::vector<uint8_t>& bytes) override;
 
  private:
-  void Tag(const std::string& tag, const std::string& value) {
-    Line(kIndent + PadRight(tag, kLabelWidth) + "[" + value + "]");
-  }
+  void Tag(const std::string& tag, const std::string& value) { Line(TagLine(tag, value)); }
   void Body(const std::vector<uint8_t>& bytes);
 };
 

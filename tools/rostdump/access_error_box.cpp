@@ -2,7 +2,7 @@
 
 #include "common/text_ops.h"
 #include "platform/console.h"
-#include "tools/rostdump/access_error.h"
+#include "tools/rostdump/legacy_access.h"
 
 namespace {
 

@@ -1,8 +1,7 @@
 #include "tools/rostdump/legacy_caller_writer.h"
 
-#include <cstring>
-
 #include "common/caller_list_writer.h"
+#include "common/tag_line.h"
 #include "common/text_ops.h"
 #include "platform/console.h"
 
@@ -11,18 +10,7 @@ namespace {
 constexpr size_t kNameWidth = 25;
 constexpr size_t kCountWidth = 5;
 constexpr int kEchoRow = 12;
-constexpr size_t kEchoTagWidth = 22;
 const char kHiddenPassword[] = "************";
-
-void Put(CallerValues& values, const char* tag, const std::string& text) {
-  for (int i = 0; i < CallerTagCount; ++i) {
-    if (std::strcmp(CallerTags[i].Name, tag) == 0) values[i] = text;
-  }
-}
-
-std::string EchoLine(const char* tag, const std::string& value) {
-  return "   " + PadRight(tag, kEchoTagWidth) + "[" + value + "]";
-}
 
 }  // namespace
 
@@ -30,40 +18,40 @@ CallerValues LegacyCallerBlock(const LegacyCallerRec& rec, const LegacyCallerVal
                                int16_t timeLimit) {
   // Tags left out here are the ones written as blanks at their width.
   CallerValues values;
-  Put(values, "NAME", PadRight(rec.CallerName.Get(), kNameWidth));
+  PutCallerValue(values, "NAME", PadRight(rec.CallerName.Get(), kNameWidth));
   for (const char* flag :
        {"SHOWADDRESS", "SHOWHOMEPHONE", "SHOWWORKPHONE", "SHOWDATAPHONE", "ANSI", "EXPERT"}) {
-    Put(values, flag, "N");
+    PutCallerValue(values, flag, "N");
   }
-  Put(values, "DATAPHONE", v.DataPhone);
-  Put(values, "PASSWORD", v.Password);
-  Put(values, "SECURITY", v.Security);
-  Put(values, "ALLOWEDMINS", NumToText(timeLimit, kCountWidth));
+  PutCallerValue(values, "DATAPHONE", v.DataPhone);
+  PutCallerValue(values, "PASSWORD", v.Password);
+  PutCallerValue(values, "SECURITY", v.Security);
+  PutCallerValue(values, "ALLOWEDMINS", NumToText(timeLimit, kCountWidth));
   for (const char* count : {"USEDMINS", "UPLOADS", "DOWNLOADS", "LOGONS", "BADLOGONS", "PROTOCOL",
                             "LASTMSGREAD", "USERFLAG", "KEY"}) {
-    Put(values, count, "0");
+    PutCallerValue(values, count, "0");
   }
-  Put(values, "DATEYEAR", v.Year);
-  Put(values, "DATEMONTH", v.Month);
-  Put(values, "DATEDAY", v.Day);
-  Put(values, "DATEHOUR", v.Hour);
-  Put(values, "DATEMIN", v.Min);
-  Put(values, "DATESEC", v.Sec);
+  PutCallerValue(values, "DATEYEAR", v.Year);
+  PutCallerValue(values, "DATEMONTH", v.Month);
+  PutCallerValue(values, "DATEDAY", v.Day);
+  PutCallerValue(values, "DATEHOUR", v.Hour);
+  PutCallerValue(values, "DATEMIN", v.Min);
+  PutCallerValue(values, "DATESEC", v.Sec);
   return values;
 }
 
 void EchoLegacyCaller(const LegacyCallerRec& rec, int32_t number, const LegacyCallerValues& v) {
   platform::GotoXY(1, kEchoRow);
   platform::WriteLn("BEGIN-CALLER-" + NumToText(number, 0));
-  platform::WriteLn(EchoLine("NAME", PadRight(rec.CallerName.Get(), kNameWidth)));
-  platform::WriteLn(EchoLine("PASSWORD", kHiddenPassword));
-  platform::WriteLn(EchoLine("SECURITY", v.Security));
-  platform::WriteLn(EchoLine("DATEYEAR", v.Year));
-  platform::WriteLn(EchoLine("DATEMONTH", v.Month));
-  platform::WriteLn(EchoLine("DATEDAY", v.Day));
-  platform::WriteLn(EchoLine("DATEHOUR", v.Hour));
-  platform::WriteLn(EchoLine("DATEMIN", v.Min));
-  platform::WriteLn(EchoLine("DATESEC", v.Sec));
+  EchoTagLine("NAME", PadRight(rec.CallerName.Get(), kNameWidth));
+  EchoTagLine("PASSWORD", kHiddenPassword);
+  EchoTagLine("SECURITY", v.Security);
+  EchoTagLine("DATEYEAR", v.Year);
+  EchoTagLine("DATEMONTH", v.Month);
+  EchoTagLine("DATEDAY", v.Day);
+  EchoTagLine("DATEHOUR", v.Hour);
+  EchoTagLine("DATEMIN", v.Min);
+  EchoTagLine("DATESEC", v.Sec);
   platform::WriteLn("END-CALLER");
 }
 

@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "platform/dos_file.h"
-#include "tools/rostdump/access_error.h"
+#include "tools/rostdump/legacy_access.h"
 
 namespace {
 

@@ -1,4 +1,5 @@
-// The record-file access unit for the predecessor's data files.
+// The data files of the record-file access unit (legacy_access.h): the
+// predecessor's files.
 //
 // A data file is a header record followed by data records, all of one
 // record length. Record n starts at byte n x record length. The header
@@ -16,9 +17,8 @@
 #include <string>
 
 #include "platform/dos_file.h"
+#include "tools/rostdump/legacy_access.h"
 
-constexpr uint16_t MaxDataRecSize = 2204;
-constexpr uint16_t MinDataRecSize = 14;
 // The part of the header record that the unit keeps: bookkeeping and length.
 constexpr uint16_t kHeaderCopySize = 14;
 constexpr uint16_t kHeaderRecLenOffset = 12;
@@ -34,15 +34,6 @@ struct LegacyDataFile {
   // left exactly as it was found.
   bool HeaderValid = false;
 };
-
-extern bool AccessOk;
-extern uint16_t AccessErrorNum;
-using AccessHook = void (*)();
-extern AccessHook AccessExitHook;  // nullptr: nothing to call
-
-// The unit start: resets the unit state and checks that the unit's buffers
-// fit into free memory (fatal error 1005 when they do not).
-void LegacyAccessStart();
 
 // Opens an existing file for reading and writing; never creates one.
 void OpenFile(LegacyDataFile& f, const std::string& name, uint16_t recordLength);

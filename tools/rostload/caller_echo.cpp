@@ -2,24 +2,20 @@
 
 #include <string>
 
+#include "common/tag_line.h"
 #include "common/text_ops.h"
 #include "platform/console.h"
 
 namespace {
 
 constexpr int kEchoRow = 6;
-constexpr size_t kTagWidth = 22;
 constexpr size_t kNameWidth = 25;
 constexpr size_t kPasswordWidth = 12;
 constexpr size_t kSecurityWidth = 5;
 constexpr size_t kDateWidth = 10;
 
-void EchoLine(const char* tag, const std::string& value) {
-  platform::WriteLn("   " + PadRight(tag, kTagWidth) + "[" + value + "]");
-}
-
 void EchoDate(const char* tag, uint16_t value) {
-  EchoLine(tag, NumToText(value, kDateWidth));
+  EchoTagLine(tag, NumToText(value, kDateWidth));
 }
 
 }  // namespace
@@ -28,10 +24,10 @@ void EchoCaller(const CallerRec& rec, int32_t blockNumber) {
   const platform::HeldOutput oneUpdate;
   platform::GotoXY(1, kEchoRow);
   platform::WriteLn("BEGIN-CALLER-" + NumToText(blockNumber, 0));
-  EchoLine("NAME", PadRight(rec.Name.Get(), kNameWidth));
-  EchoLine("PASSWORD", std::string(kPasswordWidth, '*'));
-  EchoLine("SECURITY", NumToText(rec.Security, kSecurityWidth));
-  EchoLine("ANSI", rec.Ansi ? "Y" : "N");
+  EchoTagLine("NAME", PadRight(rec.Name.Get(), kNameWidth));
+  EchoTagLine("PASSWORD", std::string(kPasswordWidth, '*'));
+  EchoTagLine("SECURITY", NumToText(rec.Security, kSecurityWidth));
+  EchoTagLine("ANSI", rec.Ansi ? "Y" : "N");
   EchoDate("DATEYEAR", rec.DateYear);
   EchoDate("DATEMONTH", rec.DateMonth);
   EchoDate("DATEDAY", rec.DateDay);

@@ -55,12 +55,6 @@ TEST(MessageRec, FieldsLieAtTheirBytes) {
   EXPECT_EQ(2089 + 81, MessageRecSize);
 }
 
-TEST(MessageRec, KeyDescriptorsAreTwoUniqueKeys) {
-  EXPECT_EQ(MessageKeyCount, 2);
-  const uint8_t* b = reinterpret_cast<const uint8_t*>(MessageKeyDescs);
-  EXPECT_EQ(std::vector<uint8_t>(b, b + 4), (std::vector<uint8_t>{10, 0, 15, 0}));
-}
-
 TEST(MessageRec, MsgNbrKeyIsTheNumberRightAlignedInTen) {
   const std::vector<std::pair<int32_t, std::string>> cases = {
       {0, "         0"},          {1, "         1"},

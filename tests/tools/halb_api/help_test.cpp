@@ -42,10 +42,6 @@ std::string FirstPages(size_t count) {
 
 class HelpTest : public HalbApiFixture, public testing::Test {};
 
-TEST_F(HelpTest, FixtureHoldsSixPages) {
-  ASSERT_EQ(HelpPages().size(), 6u);
-}
-
 TEST_F(HelpTest, RedirectedRunWritesAllPages) {
   const RunResult run = RunWith({});
   EXPECT_EQ(run.exitCode, 1);

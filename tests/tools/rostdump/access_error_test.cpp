@@ -1,13 +1,12 @@
 // The error texts, the mapping of DOS codes, and the error box on the
 // screen model.
-#include "tools/rostdump/access_error.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "platform/console.h"
 #include "tests/tools/rostdump/console_for_tests.h"
+#include "tools/rostdump/legacy_access.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "platform/process.h"
 #include "tests/tools/rostdump/console_for_tests.h"
 #include "tests/tools/rostdump/legacy_fixture.h"
-#include "tools/rostdump/access_error.h"
+#include "tools/rostdump/legacy_access.h"
 
 namespace {
 

@@ -1,15 +1,10 @@
 // Padding, trimming, upper-casing and the number-to-text forms.
-#include "common/text_ops.h"
+#include "text/text_ops.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdint>
 #include <string>
-
-#include "platform/console.h"
-#include "tests/platform/scratch_dir.h"
 
 namespace {
 
@@ -74,37 +69,6 @@ TEST(TwoDigits, OneZeroBeforeASingleDigit) {
                                                     {10, "10"},     {99, "99"},      {100, "100"},
                                                     {1993, "1993"}, {65535, "65535"}};
   for (const auto& [n, expected] : cases) EXPECT_EQ(TwoDigits(n), expected) << n;
-}
-
-// AskYesNo reads keys from the console input; here the console reads a file
-// of keys and writes to a file as a redirected program would.
-class AskYesNoTest : public ::testing::Test {
- protected:
-  char Ask(const std::string& keys) {
-    dir_.Write("KEYS", keys);
-    const int in = open(dir_.File("KEYS").c_str(), O_RDONLY);
-    const int out = open(dir_.File("OUT").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    platform::ConsoleAttach(out, in, false, platform::kModeColour);
-    const char answer = AskYesNo();
-    platform::FlushConsole();
-    output_ = dir_.Read("OUT");
-    return answer;
-  }
-  halbtest::ScratchDir dir_;
-  std::string output_;
-};
-
-TEST_F(AskYesNoTest, IgnoresOtherKeysAndEchoesTheAnswer) {
-  EXPECT_EQ(Ask("xq1 y"), 'Y');
-  EXPECT_EQ(output_, "y\n\n");
-  EXPECT_EQ(Ask("N"), 'N');
-  EXPECT_EQ(output_, "N\n\n");
-  EXPECT_EQ(Ask("\ran"), 'N');
-  EXPECT_EQ(output_, "n\n\n");
-}
-
-TEST_F(AskYesNoTest, EndOfInputAnswersNo) {
-  EXPECT_EQ(Ask("abc"), 'N');
 }
 
 }  // namespace

@@ -1,8 +1,25 @@
-// Error codes of the record-file access unit and its fatal-error report.
+// The record-file access unit: its state, its start, its error codes and
+// texts, and the fatal-error report that ends the program. The data-file
+// operations of legacy_data_file.h report their failures through it.
 #pragma once
 
 #include <cstdint>
 #include <string>
+
+// The record lengths the unit accepts.
+constexpr uint16_t MaxDataRecSize = 2204;
+constexpr uint16_t MinDataRecSize = 14;
+
+extern bool AccessOk;
+extern uint16_t AccessErrorNum;
+using AccessHook = void (*)();
+extern AccessHook AccessExitHook;  // nullptr: nothing to call
+// Set while AccessExitHook runs after a fatal error.
+extern bool AccessInError;
+
+// The unit start: resets the unit state and checks that the unit's buffers
+// fit into free memory (fatal error 1005 when they do not).
+void LegacyAccessStart();
 
 // The unit's own codes; below 1000 are DOS and run-time I/O codes.
 constexpr uint16_t kAccessDiskReadError = 100;
@@ -29,6 +46,3 @@ uint16_t AccessCodeFromDos(uint16_t dosCode, uint16_t fallback);
 // Parts of the report, for checks of the screen.
 void DrawAccessErrorBox(uint16_t code);
 void ClearAfterAccessError();
-
-// Set while AccessExitHook runs after a fatal error.
-extern bool AccessInError;

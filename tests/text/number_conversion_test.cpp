@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "common/text_ops.h"
+#include "text/text_ops.h"
 
 namespace {
 
