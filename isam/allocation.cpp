@@ -1,5 +1,6 @@
 #include "isam/allocation.h"
 
+#include "isam/data_file.h"
 #include "isam/error_numbers.h"
 #include "isam/index_page.h"
 #include "isam/status.h"
@@ -26,6 +27,7 @@ bool ReadLink(FileBlock fb, uint16_t file, int32_t n, int32_t& link) {
 // A key's new page past the rows in use needs a whole new row of zeros.
 bool GrowRows(FileBlock fb, int32_t page) {
   if (page <= fb->rowsInUse) return true;
+  if (!CommitMarkerFirst(fb)) return false;
   int64_t at = int64_t{fb->rowsInUse + 1} * fb->rowSize;
   if (!FileWriteZeros(fb->index, at, static_cast<uint32_t>(fb->rowSize))) return false;
   ++fb->rowsInUse;
@@ -75,6 +77,7 @@ bool ReleaseNumber(FileBlock fb, uint16_t file, int32_t number) {
   d.headerDirty = true;
   uint8_t bytes[4];
   PutInt32(bytes, d.firstFree);
+  if (file != 0 && !CommitMarkerFirst(fb)) return false;
   if (!FileWriteAt(FileOf(fb, file), NumberPosition(fb, file, number), bytes, 4)) return false;
   d.firstFree = number;
   ++d.freeCount;

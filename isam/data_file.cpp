@@ -34,7 +34,16 @@ bool WriteInUseMarker(FileBlock fb, uint8_t value) {
 bool MarkModified(FileBlock fb) {
   if (fb->modified) return true;
   fb->modified = true;
+  fb->markerCommitted = false;
   return fb->journaled || WriteInUseMarker(fb, kInUse);
+}
+
+bool CommitMarkerFirst(FileBlock fb) {
+  if (fb->journaled || SharedOnNetwork(fb) || !fb->modified || fb->markerCommitted) return true;
+  bool reopened = false;
+  if (!FileCommit(fb->data, false, reopened)) return false;
+  fb->markerCommitted = true;
+  return true;
 }
 
 namespace {

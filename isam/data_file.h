@@ -15,6 +15,11 @@ bool WriteInUseMarker(FileBlock fb, uint8_t value);
 // First step of every change: the first change after an open or a flush
 // sets the in-use marker on disk (journaled fileblocks never set it).
 bool MarkModified(FileBlock fb);
+// Before the index of a fileblock without the journal changes in a flush
+// cycle, the in-use marker that the cycle's first change wrote is
+// committed, so that the disk never holds index changes under a header
+// that says the fileblock is sound.
+bool CommitMarkerFirst(FileBlock fb);
 // Reads the header into entry 0 and the key count, checking every field
 // before it is used; a damaged header fails with an engine error.
 bool ReadDataHeader(FileBlock fb, IsamFileDesc& d, int& keyCount, uint8_t& inUse);

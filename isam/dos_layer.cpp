@@ -318,7 +318,9 @@ bool CopyFile(const std::string& source, const std::string& target, bool deleteS
     platform::DosClose(from.handle);
     return false;
   }
-  bool ok = CopyContent(from, to, buffer.get(), size);
+  // The copy is on disk before the source can go.
+  bool reopened = false;
+  bool ok = CopyContent(from, to, buffer.get(), size) && FileCommit(to, false, reopened);
   ok = FileClose(from) && ok;
   ok = FileClose(to) && ok;
   if (ok && deleteSource) ok = FileDelete(from);

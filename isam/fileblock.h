@@ -102,6 +102,7 @@ struct IsamFileBlock {
   int32_t rowsInUse = 0;
   isam::IsamFileDesc* desc = nullptr;  // keyCount + 1 entries
   bool modified = false;
+  bool markerCommitted = false;  // the in-use marker of this flush cycle is on disk
   bool readOnly = false;
   bool journaled = false;
   isam::IsamNetState* net = nullptr;

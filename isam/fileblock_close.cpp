@@ -18,10 +18,17 @@ bool CommitFile(IsamFileRec& f, bool shared) {
   return FileCommit(f, shared, reopened);
 }
 
-// Writes the whole state of a fileblock that keeps nothing for others.
+// Writes the whole state of a fileblock that keeps nothing for others. A
+// modified one is committed: its records and index before the header that
+// clears the in-use marker, so that the disk never holds that header
+// without them, and then the header, so that a closed fileblock is on disk.
 bool WriteState(FileBlock fb) {
   if (SharedOnNetwork(fb) || fb->journaled || fb->readOnly) return true;
-  return FlushFileBlock(fb, true) && WriteDataHeader(fb);
+  if (!FlushFileBlock(fb, true)) return false;
+  if (!fb->modified) return WriteDataHeader(fb);
+  bool indexCommitted = fb->keyCount == 0 || CommitFile(fb->index, false);
+  return indexCommitted && CommitFile(fb->data, false) && WriteDataHeader(fb) &&
+         CommitFile(fb->data, false);
 }
 
 bool CloseFiles(FileBlock fb) {
@@ -43,10 +50,15 @@ void Release(FileBlock& fb) {
   fb = nullptr;
 }
 
-// Puts the changes of a modified fileblock into its files.
+// Puts the changes of a modified fileblock into its files. Without a
+// network the index reaches the disk before the header that clears the
+// in-use marker (the flush committed the marker before it changed the
+// index).
 bool WriteChanges(FileBlock fb) {
   if (fb->net != nullptr) return WriteBack(fb);
-  return FlushFileBlock(fb, false) && WriteDataHeader(fb);
+  if (!FlushFileBlock(fb, false)) return false;
+  if (fb->keyCount > 0 && fb->index.uncommitted && !CommitFile(fb->index, false)) return false;
+  return WriteDataHeader(fb);
 }
 
 // Commits each file written since its last commit. A fileblock shared on a
@@ -59,6 +71,14 @@ bool CommitWritten(FileBlock fb) {
   if (!commit(fb->data)) return false;
   if (fb->net != nullptr && !commit(fb->dia)) return false;
   return fb->keyCount == 0 || commit(fb->index);
+}
+
+// A journaled fileblock writes every change through, and commits it
+// unless it is shared on a network; there the sync is what puts the
+// changes on disk.
+bool CommitShared(FileBlock fb) {
+  return CommitFile(fb->data, true) && (!fb->dia.IsOpen() || CommitFile(fb->dia, true)) &&
+         (fb->keyCount == 0 || CommitFile(fb->index, true));
 }
 
 }  // namespace
@@ -102,8 +122,12 @@ void BTCloseFileBlock(FileBlock& fb) {
 void BTSyncFileBlock(FileBlock fb) {
   using namespace isam;
   Operation op(fb, kCheckHandle);
-  if (!op.ok() || fb->journaled) return;
+  if (!op.ok()) return;
   if (fb->net != nullptr && !fb->net->locked) return;
+  if (fb->journaled) {
+    if (SharedOnNetwork(fb)) CommitShared(fb);
+    return;
+  }
   bool ok = !fb->modified || WriteChanges(fb);
   if (ok) ok = CommitWritten(fb);
   if (ok) fb->modified = false;

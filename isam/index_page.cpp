@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "isam/data_file.h"
 #include "isam/error_numbers.h"
 #include "isam/status.h"
 
@@ -173,6 +174,7 @@ bool WriteKeyHeaders(FileBlock fb) {
   for (int k = 1; k <= fb->keyCount; ++k) {
     IsamFileDesc& d = fb->desc[k];
     if (!d.headerDirty) continue;
+    if (!CommitMarkerFirst(fb)) return false;
     d.headerDirty = false;
     d.headerWritten = true;
     uint8_t h[kKeyHeaderSize];

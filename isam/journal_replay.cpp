@@ -118,6 +118,12 @@ Step ReplayRecord(FileBlock fb, int64_t& at) {
   Step step;
   if (!ReadRecordBytes(fb, at, word, kRecordKindSize, step)) return step;
   uint16_t kind = GetWord(word);
+  // Zeros where a record starts: an append that never reached the disk,
+  // while a later one of the same file did (a power cut may keep any
+  // sector written since the last commit). Nothing a lost record covers
+  // was changed, as the journal is committed before any change it
+  // protects, and whatever follows it was not committed either.
+  if (kind == 0) return Step::kEnd;
   if (kind >= 1 && kind <= kMaxItems) return ReplayPage(fb, at, kind);
   if (kind == kHeaderRecordKind) return ReplayHeader(fb, at);
   if (kind == kJournalEndKind) return Step::kEnd;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "isam/allocation.h"
+#include "isam/data_file.h"
 #include "isam/error_numbers.h"
 #include "isam/index_page.h"
 #include "isam/status.h"
@@ -314,6 +315,7 @@ bool FreePage(uint8_t* buffer) {
 bool WritePage(PageNode* node, bool keepPacked) {
   if (!CommitJournalFirst(node)) return false;
   FileBlock fb = node->owner;
+  if (!CommitMarkerFirst(fb)) return false;
   const IsamFileDesc& d = fb->desc[node->key];
   uint8_t* buffer = BufferAddress(node);
   if (buffer == nullptr) return false;

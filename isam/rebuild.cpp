@@ -59,8 +59,9 @@ struct Rebuild {
   RebuildLock lock;  // held from before the rename to the end
 };
 
-// Sets the in-use marker of the new data file (invariant 3). The status
-// of the failure that led here is kept.
+// Sets the in-use marker of the new data file, committed: on disk before
+// the saved file can go (invariant 3). The status of the failure that led
+// here is kept.
 void MarkUnfinished(const Rebuild& rb) {
   bool succeeded = IsamSucceeded;
   int16_t error = IsamErrorNum, dosCode = IsamDosCode;
@@ -68,7 +69,8 @@ void MarkUnfinished(const Rebuild& rb) {
   IsamFileRec data = MakeFileRec(rb.names.data);
   if (FileOpen(data, false, false)) {
     const uint8_t marker = kInUse;
-    FileWriteAt(data, kInUseMarkerOffset, &marker, 1);
+    bool reopened = false;
+    if (FileWriteAt(data, kInUseMarkerOffset, &marker, 1)) FileCommit(data, false, reopened);
     FileClose(data);
   }
   IsamSucceeded = succeeded;

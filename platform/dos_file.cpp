@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "platform/fault_injection.h"
+#include "platform/power_cut.h"
 
 namespace platform {
 namespace {
@@ -116,8 +117,9 @@ std::string HostPath(const std::string& name) {
 }
 
 uint16_t DosCreate(const std::string& name, DosHandle& handle) {
-  if (uint16_t fault = FaultCheck(FileOpKind::kChange)) return fault;
+  if (uint16_t fault = FaultCheck(FileOpKind::kChange, name)) return fault;
   std::string path = HostPath(name);
+  NoteReplaced(path);
   int fd = open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, kNewFileMode);
   if (fd < 0) return OpenError(path);
   handle = fd;
@@ -125,7 +127,7 @@ uint16_t DosCreate(const std::string& name, DosHandle& handle) {
 }
 
 uint16_t DosCreateNew(const std::string& name, DosHandle& handle) {
-  if (uint16_t fault = FaultCheck(FileOpKind::kChange)) return fault;
+  if (uint16_t fault = FaultCheck(FileOpKind::kChange, name)) return fault;
   std::string path = HostPath(name);
   if (Exists(path)) return kDosFileExists;
   int fd = open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, kNewFileMode);
@@ -143,6 +145,7 @@ bool DosIsFileNamed(DosHandle handle, const std::string& name) {
 uint16_t DosOpen(const std::string& name, uint8_t mode, DosHandle& handle) {
   int flags = AccessFlags(mode);
   if (flags < 0) return kDosInvalidAccessCode;
+  if (uint16_t fault = FaultCheck(FileOpKind::kOpen, name)) return fault;
   std::string path = HostPath(name);
   struct stat st;
   if (stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return kDosAccessDenied;
@@ -154,19 +157,22 @@ uint16_t DosOpen(const std::string& name, uint8_t mode, DosHandle& handle) {
 
 uint16_t DosClose(DosHandle handle) {
   if (handle < 0) return kDosInvalidHandle;
+  if (uint16_t fault = FaultCheck(FileOpKind::kClose, handle)) return fault;
+  NoteClose(handle);
   return close(handle) == 0 ? kDosOk : LastError();
 }
 
 uint16_t DosDelete(const std::string& name) {
-  if (uint16_t fault = FaultCheck(FileOpKind::kChange)) return fault;
+  if (uint16_t fault = FaultCheck(FileOpKind::kChange, name)) return fault;
   std::string path = HostPath(name);
   struct stat st;
   if (lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return kDosAccessDenied;
+  NoteReplaced(path);
   return unlink(path.c_str()) == 0 ? kDosOk : OpenError(path);
 }
 
 uint16_t DosRename(const std::string& oldName, const std::string& newName) {
-  if (uint16_t fault = FaultCheck(FileOpKind::kChange)) return fault;
+  if (uint16_t fault = FaultCheck(FileOpKind::kChange, oldName)) return fault;
   std::string from = HostPath(oldName);
   std::string to = HostPath(newName);
   if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return kDosOk;
@@ -180,6 +186,7 @@ uint16_t DosRename(const std::string& oldName, const std::string& newName) {
 }
 
 uint16_t DosSeek(DosHandle handle, int64_t offset, DosSeekFrom from, uint32_t& position) {
+  if (uint16_t fault = FaultCheck(FileOpKind::kSeek, handle)) return fault;
   int whence = from == kFromStart ? SEEK_SET : (from == kFromCurrent ? SEEK_CUR : SEEK_END);
   off_t result = lseek(handle, static_cast<off_t>(offset), whence);
   if (result < 0) return LastError();
@@ -193,7 +200,7 @@ uint16_t DosFileSize(DosHandle handle, uint32_t& size) {
 
 uint16_t DosRead(DosHandle handle, void* buffer, uint32_t count, uint32_t& done) {
   done = 0;
-  if (uint16_t fault = FaultCheck(FileOpKind::kRead)) return fault;
+  if (uint16_t fault = FaultCheck(FileOpKind::kRead, handle)) return fault;
   done = 0;
   char* p = static_cast<char*>(buffer);
   while (done < count) {
@@ -210,8 +217,9 @@ uint16_t DosRead(DosHandle handle, void* buffer, uint32_t count, uint32_t& done)
 
 uint16_t DosWrite(DosHandle handle, const void* buffer, uint32_t count, uint32_t& done) {
   done = 0;
-  if (uint16_t fault = FaultCheck(FileOpKind::kChange)) return fault;
+  if (uint16_t fault = FaultCheck(FileOpKind::kChange, handle)) return fault;
   done = 0;
+  NoteWrite(handle, -1, count);
   if (count == 0) {
     off_t here = lseek(handle, 0, SEEK_CUR);
     if (here < 0 || ftruncate(handle, here) != 0) return LastError();
@@ -235,7 +243,7 @@ uint16_t DosWrite(DosHandle handle, const void* buffer, uint32_t count, uint32_t
 uint16_t DosReadAt(DosHandle handle, uint32_t position, void* buffer, uint32_t count,
                    uint32_t& done) {
   done = 0;
-  if (uint16_t fault = FaultCheck(FileOpKind::kRead)) return fault;
+  if (uint16_t fault = FaultCheck(FileOpKind::kRead, handle)) return fault;
   char* p = static_cast<char*>(buffer);
   while (done < count) {
     ssize_t n = pread(handle, p + done, count - done, off_t{position} + done);
@@ -252,7 +260,8 @@ uint16_t DosReadAt(DosHandle handle, uint32_t position, void* buffer, uint32_t c
 uint16_t DosWriteAt(DosHandle handle, uint32_t position, const void* buffer, uint32_t count,
                     uint32_t& done) {
   done = 0;
-  if (uint16_t fault = FaultCheck(FileOpKind::kChange)) return fault;
+  if (uint16_t fault = FaultCheck(FileOpKind::kChange, handle)) return fault;
+  if (count > 0) NoteWrite(handle, position, count);
   const char* p = static_cast<const char*>(buffer);
   while (done < count) {
     ssize_t n = pwrite(handle, p + done, count - done, off_t{position} + done);
@@ -267,15 +276,20 @@ uint16_t DosWriteAt(DosHandle handle, uint32_t position, const void* buffer, uin
 }
 
 uint16_t DosCommit(DosHandle handle) {
-  if (uint16_t fault = FaultCheck(FileOpKind::kCommit)) return fault;
-  if (fsync(handle) == 0) return kDosOk;
-  // A file that cannot be synchronised: the commit call is not offered.
-  return errno == EINVAL ? kDosInvalidFunction : LastError();
+  if (uint16_t fault = FaultCheck(FileOpKind::kCommit, handle)) return fault;
+  if (fsync(handle) != 0) {
+    // A file that cannot be synchronised: the commit call is not offered.
+    return errno == EINVAL ? kDosInvalidFunction : LastError();
+  }
+  NoteCommit(handle);
+  return kDosOk;
 }
 
 uint16_t DosDuplicate(DosHandle handle, DosHandle& copy) {
+  if (uint16_t fault = FaultCheck(FileOpKind::kOpen, handle)) return fault;
   int fd = fcntl(handle, F_DUPFD_CLOEXEC, 0);
   if (fd < 0) return LastError();
+  NoteDuplicate(fd);
   copy = fd;
   return kDosOk;
 }

@@ -85,7 +85,8 @@ TEST_F(FileBlockSyncTest, OnlyTheFilesWrittenSinceTheirLastCommit) {
       {"insert", [&] { Insert(2); }, 1},
       {"rewrite", [&] { Rewrite(n, 3); }, 1},
       {"nothing", [] {}, 0},
-      {"key insert", [&] { BTInsertKey(fb_, 1, n, "KEY"); }, 2},
+      // The in-use marker before the index changes, the index, the header.
+      {"key insert", [&] { BTInsertKey(fb_, 1, n, "KEY"); }, 3},
       {"locate",
        [&] {
          int32_t found = 0;

@@ -1,8 +1,13 @@
 // A rebuild that is cut off at any point and then run again ends with a
 // fileblock holding every live record of the original exactly once, in
 // its old order, with every index complete.
-#include <chrono>
+#include <sys/wait.h>
 
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+
+#include "platform/dos_file.h"
 #include "tests/isam/rebuild/child_process.h"
 #include "tests/isam/rebuild/rebuild_fixture.h"
 
@@ -15,6 +20,7 @@ namespace {
 
 using Microseconds = std::chrono::microseconds;
 constexpr int kCutOff = 7;  // exit code of a child ended at a progress call
+constexpr const char* kReturned = "RETURNED";
 
 struct Original {
   int32_t recLen;
@@ -86,32 +92,67 @@ struct Target {
     });
   }
 #ifdef HALB_FAULT_SEAM
-  // A child rebuild with the fault seam armed with `plan`.
+  // A child rebuild with the fault seam armed with `plan`. A rebuild that
+  // returns leaves the file RETURNED and makes one more change, so that
+  // the plan can end the child after the return as well.
   ChildEnd RunArmed(const Original& o, const std::string& plan) const {
+    std::filesystem::remove(kReturned);
     return RunInChild([&] {
       platform::ArmFault(plan);
       Rebuild(o);
+      if (IsamSucceeded) WriteFile(kReturned, {});
+      platform::DosHandle after = platform::kNoHandle;
+      platform::DosCreate("AFTER", after);
     });
   }
-  // Ends a child rebuild at its N-th file operation for every N until the
-  // rebuild needs fewer; each time the rebuild run again must finish
-  // complete.
-  void EndAtEveryFileOperation(const Original& o, After after = After::kRunAgain) const {
+  // Ends a child rebuild at its N-th file operation (of the kind that the
+  // letter `counted` of the plan names) for every N until the rebuild needs
+  // fewer, the way `action` says; each time the rebuild run again must
+  // finish complete. Returns the points tried.
+  int EndAtEveryFileOperation(const Original& o, After after = After::kRunAgain,
+                              const std::string& counted = "",
+                              const std::string& action = "exit") const {
     for (uint64_t n = 1;; ++n) {
-      SCOPED_TRACE("ended at file operation " + std::to_string(n));
+      SCOPED_TRACE("ended at file operation " + std::to_string(n) + " by " + action);
       Start(o);
-      ChildEnd end = RunArmed(o, std::to_string(n) + ":exit");
-      ASSERT_TRUE(end.exited);
-      if (after == After::kOpenFirst) {
-        ASSERT_TRUE(OpensOnlyWhenComplete(o));
+      ChildEnd end = RunArmed(o, counted + std::to_string(n) + ":" + action);
+      EXPECT_TRUE(end.exited);
+      if (!end.exited) return -1;
+      if (Exists(kReturned)) {
+        EXPECT_TRUE(OpensComplete(o)) << "after the rebuild returned";
       }
-      ASSERT_TRUE(FinishesComplete(o));
-      if (end.code == 0) break;  // the rebuild needed fewer operations
-      ASSERT_EQ(end.code, platform::kFaultExitCode);
-      ASSERT_LT(n, 100000u);
+      if (after == After::kOpenFirst) {
+        EXPECT_TRUE(OpensOnlyWhenComplete(o));
+      }
+      EXPECT_TRUE(FinishesComplete(o));
+      if (action != "exit") {
+        EXPECT_TRUE(IsamtoolFindsSound());
+      }
+      if (end.code == 0) return static_cast<int>(n) - 1;  // the rebuild needed fewer
+      EXPECT_EQ(end.code, platform::kFaultExitCode);
+      if (::testing::Test::HasFailure() || n >= 100000u) return -1;
     }
   }
 #endif
+  // isamtool check, where the index has the data file's name.
+  ::testing::AssertionResult IsamtoolFindsSound() const {
+    if (index != name + ".IX") return ::testing::AssertionSuccess();
+    const std::string command = std::string(HALB_BIN_ISAMTOOL) + " check " + name + " >/dev/null";
+    const int status = std::system(command.c_str());
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "isamtool check fails: " << status;
+  }
+  // A rebuild that returned left a fileblock that opens, whole.
+  ::testing::AssertionResult OpensComplete(const Original& o) const {
+    FileBlock fb = nullptr;
+    BTOpenFileBlock(fb, fileblock, false, false, false, false);
+    if (!IsamSucceeded) return ::testing::AssertionFailure() << "open fails with " << IsamErrorNum;
+    BTCloseFileBlock(fb);
+    if (Exists(saved)) return ::testing::AssertionFailure() << "saved file left";
+    if (ReadFile("MAIN.DAT") != NewDataFile(o.live, o.recLen))
+      return ::testing::AssertionFailure() << "data file is not the live records once each";
+    return IndexesMatch(index, o.live);
+  }
   ::testing::AssertionResult OpensOnlyWhenComplete(const Original& o) const {
     FileBlock fb = nullptr;
     BTOpenFileBlock(fb, fileblock, false, false, false, false);
@@ -283,6 +324,26 @@ TEST_F(RebuildInterruptTest, EndedAtEveryFileOperationOpensOnlyWhenComplete) {
 #endif
 }
 
+// The power fails at each change and commit of the rebuild (every write
+// not yet committed is lost, or the last one of each file torn), and also
+// after it returned: the rebuild run again finds every record, and so does
+// an importer's open before it.
+void PowerCutAtEveryPoint(After after) {
+  for (const char* action : {"cut", "torn"}) {
+    int points = Target().EndAtEveryFileOperation(MakeOriginal(80), after, "p", action);
+    EXPECT_GT(points, 100) << action;
+    std::printf("rebuild, %s: %d power cuts\n", action, points);
+  }
+}
+
+TEST_F(RebuildInterruptTest, PowerCutAtEveryChangeThenRunAgain) {
+  PowerCutAtEveryPoint(After::kRunAgain);
+}
+
+TEST_F(RebuildInterruptTest, PowerCutAtEveryChangeOpensOnlyWhenComplete) {
+  PowerCutAtEveryPoint(After::kOpenFirst);
+}
+
 // With the save file on another device the data file is copied; kills
 // spread over the copy (up to the first progress call and a little
 // beyond) must not lose records either.
@@ -301,6 +362,15 @@ TEST_F(CopyInterruptTest, EndedAtEveryFileOperationThenRunAgain) {
 #else
   Target{name_, "KEYS.IX", saved_, "MAIN;KEYS"}.EndAtEveryFileOperation(MakeOriginal(80));
 #endif
+}
+
+TEST_F(CopyInterruptTest, PowerCutAtEveryChangeThenRunAgain) {
+  for (const char* action : {"cut", "torn"}) {
+    int points = Target{name_, "KEYS.IX", saved_, "MAIN;KEYS"}.EndAtEveryFileOperation(
+        MakeOriginal(80), After::kRunAgain, "p", action);
+    EXPECT_GT(points, 100) << action;
+    std::printf("rebuild with a copy, %s: %d power cuts\n", action, points);
+  }
 }
 
 }  // namespace

@@ -107,8 +107,7 @@ TEST(PostloadFailure, CloseFailsWhenTheDataFileCannotBeWritten) {
   ASSERT_EQ(RunPostload(dir.Path()).exitCode, 0);
   const std::string data = ReadFile(dir / "MAILFIL.DAT");
   WriteFile(dir / "MESSAGES.LST", "");
-  const RunResult run = RunPostload(dir.Path(), {std::string("LD_PRELOAD=") + HALB_FAIL_MAIL_WRITES,
-                                                 "ASAN_OPTIONS=verify_asan_link_order=0"});
+  const RunResult run = RunPostload(dir.Path(), {"HALB_FAULT=w1+:29@MAILFIL.DAT"});
   EXPECT_EQ(run.output, Banner() + "\n\nBTCloseFileBlock failed.\nIsamErrorNum = 10160\n\n");
   EXPECT_EQ(run.exitCode, 1);
   EXPECT_EQ(ReadFile(dir / "MAILFIL.DAT"), data);

@@ -97,9 +97,7 @@ TEST(RostloadFailure, CloseFailsWhenTheDataFileCannotBeWritten) {
   ASSERT_EQ(RunRostload(dir.Path()).exitCode, 0);
   const std::string data = ReadFile(dir / "USRSFIL.DAT");
   WriteFile(dir / "CALLERS.LST", "");
-  const RunResult run = RunRostload(dir.Path(), {},
-                                    {std::string("LD_PRELOAD=") + HALB_FAIL_DATA_WRITES,
-                                     "ASAN_OPTIONS=verify_asan_link_order=0"});
+  const RunResult run = RunRostload(dir.Path(), {}, {"HALB_FAULT=w1+:29@USRSFIL.DAT"});
   EXPECT_EQ(run.output, Banner() + "\n\nBTCloseFileBlock failed.\nIsamErrorNum = 10160\n\n");
   EXPECT_EQ(run.exitCode, 1);
   EXPECT_EQ(ReadFile(dir / "USRSFIL.DAT"), data);

@@ -1,0 +1,85 @@
+#include "tests/tools/importer_support/power_cut_loop.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "platform/fault_injection.h"
+#include "tests/tools/importer_support/program_child.h"
+#include "tests/tools/importer_support/scratch_files.h"
+
+namespace importer_test {
+namespace {
+
+// Blocks whose store had returned when the run ended: each echo starts
+// after the store of the block before it; past the last block, all.
+int BlocksReturned(const PowerCutImport& import, const std::string& output) {
+  int echoes = 0;
+  for (size_t at = output.find(import.echoMarker); at != std::string::npos;
+       at = output.find(import.echoMarker, at + 1))
+    ++echoes;
+  return output.find("Working on key") != std::string::npos ? import.blocks
+                                                            : std::max(echoes - 1, 0);
+}
+
+void CopyDatabase(const PowerCutImport& import, const std::string& from, const TempFolder& to) {
+  for (const auto& entry : std::filesystem::directory_iterator(to.Path()))
+    std::filesystem::remove_all(entry.path());
+  for (const std::string& file : import.files)
+    if (FileExists(from + "/" + file)) std::filesystem::copy_file(from + "/" + file, to / file);
+  WriteFile(to / import.listName, import.list);
+}
+
+RunResult Run(const PowerCutImport& import, const TempFolder& dir, const std::string& plan) {
+  std::vector<std::string> env = import.env;
+  if (!plan.empty()) env.push_back("HALB_FAULT=" + plan);
+  return RunProgram({.program = import.program, .folder = dir.Path(), .env = env});
+}
+
+// Empty when isamtool check finds the fileblock sound; else its report.
+std::string IsamtoolCheck(const PowerCutImport& import, const TempFolder& dir) {
+  const RunResult run = RunProgram(
+      {.program = HALB_BIN_ISAMTOOL, .folder = dir.Path(), .args = {"check", import.fileblock}});
+  return run.exitCode == 0 ? "" : run.output;
+}
+
+// After a cut: a run with an empty list finishes what the cut left, and
+// then the run with the same list stores every block.
+void ExpectRecovered(const PowerCutImport& import, const TempFolder& dir, int returned,
+                     const std::string& where) {
+  WriteFile(dir / import.listName, "");
+  RunResult run = Run(import, dir, "");
+  ASSERT_EQ(run.exitCode, 0) << where << ": the run after the cut\n" << run.output;
+  ASSERT_EQ(IsamtoolCheck(import, dir), "") << where << ": the run after the cut";
+  ASSERT_EQ(import.check(dir.Path(), returned), "") << where << ", " << returned << " returned";
+  WriteFile(dir / import.listName, import.list);
+  run = Run(import, dir, "");
+  ASSERT_EQ(run.exitCode, 0) << where << ": the run with the list again\n" << run.output;
+  ASSERT_EQ(IsamtoolCheck(import, dir), "") << where << ": run again";
+  ASSERT_EQ(import.check(dir.Path(), import.blocks), "") << where << ", run again";
+}
+
+}  // namespace
+
+PowerCutFigures CutEveryPoint(const PowerCutImport& import, const std::string& stored,
+                              const std::string& action, int stride) {
+  PowerCutFigures figures;
+  TempFolder dir;
+  for (int n = 1;; n += stride) {
+    const std::string where = action + " at " + std::to_string(n);
+    CopyDatabase(import, stored, dir);
+    const RunResult run = Run(import, dir, "p" + std::to_string(n) + ":" + action);
+    if (run.exitCode != platform::kFaultExitCode) {
+      EXPECT_EQ(run.exitCode, 0) << where << "\n" << run.output;
+      EXPECT_EQ(import.check(dir.Path(), import.blocks), "") << where << ", uncut";
+      break;
+    }
+    ++figures.points;
+    figures.lastPoint = n;
+    ExpectRecovered(import, dir, BlocksReturned(import, run.output), where);
+    if (::testing::Test::HasFailure()) break;
+  }
+  return figures;
+}
+
+}  // namespace importer_test

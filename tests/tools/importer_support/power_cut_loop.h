@@ -1,0 +1,42 @@
+// An importer's run over an existing database with the power cut at its
+// N-th change or commit, for N over the whole run; after each cut the
+// next run with an empty list and then the run with the same list must
+// leave a database that isamtool check finds sound and the program's own
+// check accepts.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace importer_test {
+
+struct PowerCutImport {
+  std::string program;             // the full path of the program
+  std::string listName;            // "CALLERS.LST"
+  std::string list;                // its blocks: added ones and replacements
+  int blocks;                      // in `list`
+  std::vector<std::string> env;    // besides HALB_FAULT
+  std::string echoMarker;          // starts the echo of each block
+  std::vector<std::string> files;  // of the database, copied for each point
+  std::string fileblock;           // its name, for isamtool check
+  // Empty when the database of `folder` is sound and holds every block
+  // before block `returned` + 1 with its contents from the list (every
+  // block when `returned` is `blocks`), every other block either as it
+  // was or as the list has it, and every stored record not in the list
+  // as it was; else what is wrong.
+  std::string (*check)(const std::string& folder, int returned);
+};
+
+struct PowerCutFigures {
+  int points = 0;  // runs cut
+  int lastPoint = 0;
+};
+
+// Runs the program in a copy of `stored` (the database before the list)
+// for N = 1, 1 + stride, ... until a run needs fewer than N changes and
+// commits, with the power cut by `action` ("cut" or "torn"). Failures are
+// reported through the test framework.
+PowerCutFigures CutEveryPoint(const PowerCutImport& import, const std::string& stored,
+                              const std::string& action, int stride);
+
+}  // namespace importer_test
