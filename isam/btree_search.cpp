@@ -1,6 +1,7 @@
 #include "isam/btree.h"
 #include "isam/data_file.h"
 #include "isam/error_numbers.h"
+#include "isam/isam.h"
 #include "isam/operation.h"
 #include "isam/status.h"
 
@@ -116,6 +117,7 @@ void BTLocateKey(FileBlock fb, uint16_t keyNumber, int32_t& recordNumber, const 
     std::string next = s;
     found = NextKey(fb, keyNumber, next, recordNumber) && next == s;
   }
-  if (!found && (IsamErrorNum == 0 || (IsamErrorNum >= 10200 && IsamErrorNum <= 10299)))
+  if (!found && (IsamErrorNum == 0 ||
+                 (IsamErrorNum >= IsamErrKeyErrorsFirst && IsamErrorNum <= IsamErrKeyErrorsLast)))
     Fail(kErrKeyNotFound);
 }

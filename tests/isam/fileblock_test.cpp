@@ -14,6 +14,7 @@
 #include "platform/ems.h"
 #include "platform/process.h"
 #include "tests/isam/engine_fixture.h"
+#include "tests/support/child_entry.h"
 
 using namespace isam;
 
@@ -154,10 +155,10 @@ TEST_F(FileBlockTest, InUseMarkerSetByAChangeClearedBySync) {
   EXPECT_EQ(ReadBytes("DATA.DAT")[20], 0);
 }
 
-// Run as a child process: changes a fileblock and dies without closing.
-TEST(ChildProcess, ChangeAndDie) {
+// A child process: changes a fileblock and dies without closing.
+HALB_CHILD_ENTRY(ChangeAndDie) {
   const char* dir = std::getenv("ISAM_CHILD_DIR");
-  if (dir == nullptr) GTEST_SKIP() << "runs only as a child";
+  if (dir == nullptr) std::_Exit(9);
   std::filesystem::current_path(dir);
   BTInitIsam(0, kMinimal, 8);
   FileBlock fb = nullptr;
@@ -171,9 +172,9 @@ TEST(ChildProcess, ChangeAndDie) {
 TEST_F(FileBlockTest, MarkerLeftByADeadProgramForcesARebuild) {
   CreateAndOpen("DATA");
   BTCloseFileBlock(fb_);
-  std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
-  std::string command = "ISAM_CHILD_DIR='" + std::filesystem::current_path().string() + "' '" +
-                        self + "' --gtest_filter=ChildProcess.ChangeAndDie >/dev/null";
+  std::string command = "env " + halbtest::ChildEntrySetting("ChangeAndDie") + " ISAM_CHILD_DIR='" +
+                        std::filesystem::current_path().string() + "' '" + halbtest::SelfPath() +
+                        "' >/dev/null";
   int status = std::system(command.c_str());
   ASSERT_EQ((status >> 8) & 0xFF, 7);  // the exit code
   EXPECT_EQ(ReadBytes("DATA.DAT")[20], 1);

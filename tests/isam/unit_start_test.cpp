@@ -10,15 +10,15 @@
 #include "isam/ems_heap.h"
 #include "isam/isam.h"
 #include "tests/isam/engine_fixture.h"
+#include "tests/support/child_entry.h"
 
 namespace {
 
-// Runs one test of this program in a child with `env` set; its exit code,
-// and its standard output in `out`.
-int RunChild(const std::string& env, const std::string& test, std::string& out) {
-  std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
-  std::string command = "env ISAM_CHILD=1 " + env + " '" + self + "' --gtest_filter=" + test +
-                        " > child.out 2>/dev/null";
+// Runs a child entry of this program with `env` set; its exit code, and
+// its standard output in `out`.
+int RunChild(const std::string& env, const std::string& entry, std::string& out) {
+  std::string command = "env " + halbtest::ChildEntrySetting(entry) + " " + env + " '" +
+                        halbtest::SelfPath() + "' > child.out 2>/dev/null";
   int status = std::system(command.c_str());
   std::ifstream in("child.out");
   std::stringstream text;
@@ -27,19 +27,13 @@ int RunChild(const std::string& env, const std::string& test, std::string& out) 
   return (status >> 8) & 0xFF;
 }
 
-bool InChild() {
-  return std::getenv("ISAM_CHILD") != nullptr;
-}
-
-TEST(UnitStartChild, HeapIsSetUpBeforeMain) {
-  if (!InChild()) GTEST_SKIP() << "runs only as a child";
+HALB_CHILD_ENTRY(HeapIsSetUpBeforeMain) {
   if (!EMSHeapActive) std::_Exit(20);
   int32_t counts = BTInitIsam(0, 0x40000000, 8);
   std::_Exit(counts == (8 << 16) ? 21 : 22);
 }
 
-TEST(UnitStartChild, HeapErrorEndsTheProgram) {
-  if (!InChild()) GTEST_SKIP() << "runs only as a child";
+HALB_CHILD_ENTRY(HeapErrorEndsTheProgram) {
   EMSPointer p{0, 0};
   EMSHeapAlloc(p, 32769);  // error 120
   std::_Exit(30);          // not reached
@@ -49,14 +43,14 @@ class UnitStartTest : public ScratchDir {};
 
 TEST_F(UnitStartTest, ExpandedMemoryFromTheEnvironment) {
   std::string out;
-  EXPECT_EQ(RunChild("HALB_EMS_PAGES=100", "UnitStartChild.HeapIsSetUpBeforeMain", out), 21);
-  EXPECT_EQ(RunChild("HALB_EMS_PAGES=43", "UnitStartChild.HeapIsSetUpBeforeMain", out), 20);
+  EXPECT_EQ(RunChild("HALB_EMS_PAGES=100", "HeapIsSetUpBeforeMain", out), 21);
+  EXPECT_EQ(RunChild("HALB_EMS_PAGES=43", "HeapIsSetUpBeforeMain", out), 20);
 }
 
 TEST_F(UnitStartTest, HeapErrorPrintsAndEndsWithCodeZero) {
   std::string out;
-  EXPECT_EQ(RunChild("HALB_EMS_PAGES=100", "UnitStartChild.HeapErrorEndsTheProgram", out), 0);
-  EXPECT_NE(out.find("\nEMSHeap: error 120\n"), std::string::npos) << out;
+  EXPECT_EQ(RunChild("HALB_EMS_PAGES=100", "HeapErrorEndsTheProgram", out), 0);
+  EXPECT_NE(("\n" + out).find("\nEMSHeap: error 120\n"), std::string::npos) << out;
 }
 
 }  // namespace

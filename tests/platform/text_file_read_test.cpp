@@ -44,7 +44,9 @@ struct ReadCase {
   Lines lines;
 };
 
-void PrintTo(const ReadCase& c, std::ostream* os) { *os << c.what; }
+void PrintTo(const ReadCase& c, std::ostream* os) {
+  *os << c.what;
+}
 
 class TextFileReadTest : public ::testing::TestWithParam<ReadCase> {};
 

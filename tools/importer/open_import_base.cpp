@@ -1,4 +1,5 @@
 #include "common/text_ops.h"
+#include "isam/isam.h"
 #include "platform/console.h"
 #include "platform/dos_file.h"
 #include "platform/process.h"
@@ -7,12 +8,6 @@
 
 namespace importer {
 namespace {
-
-constexpr int16_t kMustBeRebuilt = 10010;
-constexpr int16_t kFileNotFound = 9903;
-constexpr int16_t kRollbackFailed = 10180;
-constexpr int16_t kLockBusy = 10330;
-constexpr int16_t kInUseElsewhere = 10355;
 
 void Open(FileBlock& fb, const ImportBase& base, bool network) {
   BTOpenFileBlock(fb, base.openName, false, false, network, network);
@@ -23,14 +18,14 @@ void Open(FileBlock& fb, const ImportBase& base, bool network) {
 bool Create(const ImportBase& base) {
   BTCreateFileBlock(base.openName, base.recordLength, base.keyCount, base.keyDefs);
   if (IsamSucceeded) return true;
-  if (IsamErrorNum == kLockBusy) return false;
+  if (IsamErrorNum == IsamErrLockBusy) return false;
   EndAfterFailure("BTCreateFileBlock failed.", true, kExitFailed);
 }
 
 [[noreturn]] void EndOpenFailed(const ImportBase& base) {
   platform::WriteLn();
   ShowEngineFailure("BTOpenFileBlock failed.");
-  if (IsamErrorNum == kRollbackFailed) {
+  if (IsamErrorNum == IsamErrRollbackFailed) {
     platform::WriteLn(std::string(base.diaName) + " holds a journal that cannot be replayed.");
     platform::WriteLn("A replay needs the data and index files it was written for, both writable.");
   }
@@ -46,7 +41,7 @@ void RefuseOtherLayout(FileBlock fb, const ImportBase& base) {
   uint16_t keys = 0;
   BTFileBlockLayout(fb, length, keys);
   if (length == base.recordLength && keys == base.keyCount) return;
-  IsamErrorNum = kMustBeRebuilt;
+  IsamErrorNum = IsamErrMustRebuild;
   platform::WriteLn();
   ShowEngineFailure("BTOpenFileBlock failed.");
   platform::WriteLn("Expected record length " + NumToText(base.recordLength, 0) + " and " +
@@ -70,10 +65,10 @@ Outcome TryOpen(FileBlock& fb, const ImportBase& base, bool network, bool& repai
     RebuildBeforeImport(base);
     return Outcome::kAgain;
   }
-  if (IsamErrorNum == kInUseElsewhere) return Outcome::kBusy;
-  if (repaired || (IsamErrorNum != kMustBeRebuilt && IsamErrorNum != kFileNotFound))
+  if (IsamErrorNum == IsamErrInUseElsewhere) return Outcome::kBusy;
+  if (repaired || (IsamErrorNum != IsamErrMustRebuild && IsamErrorNum != IsamErrFileNotFound))
     EndOpenFailed(base);
-  if (IsamErrorNum == kFileNotFound && !platform::DosFileExists(base.savedName)) {
+  if (IsamErrorNum == IsamErrFileNotFound && !platform::DosFileExists(base.savedName)) {
     if (!Create(base)) return Outcome::kBusy;
   } else {
     RebuildBeforeImport(base);
@@ -93,8 +88,8 @@ void OpenImportBase(FileBlock& fb, const ImportBase& base, bool network) {
     if (outcome == Outcome::kOpen) break;
     if (outcome == Outcome::kBusy && !AskBusyAgain(base))
       EndAfterFailure(
-          IsamErrorNum == kLockBusy ? "BTCreateFileBlock failed." : "BTOpenFileBlock failed.", true,
-          kExitDone);
+          IsamErrorNum == IsamErrLockBusy ? "BTCreateFileBlock failed." : "BTOpenFileBlock failed.",
+          true, kExitDone);
   }
   RefuseOtherLayout(fb, base);
 }

@@ -5,6 +5,7 @@
 // place of the data file. The engine's rebuild lock decides whether it is
 // left over or another station's rebuild in progress: only a saved file
 // that nobody holds is taken.
+#include "isam/isam.h"
 #include "platform/console.h"
 #include "platform/dos_file.h"
 #include "platform/process.h"
@@ -14,15 +15,13 @@
 namespace importer {
 namespace {
 
-constexpr int16_t kInUseElsewhere = 10330;
-
 // False when the fileblock was busy; any other failure ends the run.
 bool TryRebuild(const ImportBase& base) {
   IsamProgressProc = base.progress;
   BTRegenerateDefault(base.rebuildName, base.recordLength, static_cast<int16_t>(base.keyCount),
                       base.keyDefs, base.keyBuilder);
   if (IsamSucceeded) return true;
-  if (IsamErrorNum == kInUseElsewhere) return false;
+  if (IsamErrorNum == IsamErrLockBusy) return false;
   platform::WriteLn();
   ShowEngineFailure(base.rebuildFailed);
   BTReleaseIsam();

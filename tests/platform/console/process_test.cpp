@@ -16,8 +16,12 @@ void Say(const char* text) {
   ssize_t n = write(pipeOut, text, std::char_traits<char>::length(text));
   (void)n;
 }
-void First() { Say("first;"); }
-void Second() { Say("second;"); }
+void First() {
+  Say("first;");
+}
+void Second() {
+  Say("second;");
+}
 void HaltingHandler() {
   Say("halting;");
   Halt(5);

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -44,12 +45,27 @@ const std::vector<Entry> kConfigEntries = {
 class CfgdumpTest : public ::testing::Test {
  protected:
   halbtest::RunResult Run(const halbtest::RunOptions& options = {}) {
-    halbtest::RunResult r = halbtest::RunProgram(kCfgdump, dir_.Path(), options);
+    halbtest::RunResult r = halbtest::RunProgram(program_, dir_.Path(), options);
     EXPECT_FALSE(r.hung) << "cfgdump did not end";
     EXPECT_EQ(r.err, "") << "nothing goes to standard error";
     return r;
   }
+  // Makes the following runs use a copy of the program that the user
+  // nobody may run; false, with the reason in `why`, when there is none.
+  bool CopyForNobody(std::string& why) {
+    if (geteuid() != 0) return true;  // the runs stay this user's
+    copy_ = std::make_unique<halbtest::ProgramCopy>(kCfgdump);
+    why = "cannot copy cfgdump to a scratch folder";
+    if (copy_->Path().empty()) return false;
+    why = "the user nobody cannot reach " + copy_->Path() +
+          " (set TMPDIR to a folder every user may enter)";
+    if (!halbtest::NobodyMayRun(copy_->Path())) return false;
+    program_ = copy_->Path();
+    return true;
+  }
   halbtest::ScratchDir dir_;
+  std::string program_ = kCfgdump;
+  std::unique_ptr<halbtest::ProgramCopy> copy_;
 };
 
 TEST_F(CfgdumpTest, WritesOneBlockPerUserEntry) {
@@ -182,6 +198,8 @@ TEST_F(CfgdumpTest, ListThatIsAFolderCannotBeCreated) {
 // Run unprivileged so that the file's mode binds even when the tests run as
 // the superuser.
 TEST_F(CfgdumpTest, ReadOnlyListCannotBeCreated) {
+  std::string why;
+  if (!CopyForNobody(why)) GTEST_SKIP() << why;
   dir_.Write("CORVENTA.CNF", kConfig);
   dir_.Write("CALLERS.LST", "read-only list\r\n");
   fs::permissions(dir_.File("CALLERS.LST"),
@@ -200,6 +218,8 @@ TEST_F(CfgdumpTest, ReadOnlyListCannotBeCreated) {
 }
 
 TEST_F(CfgdumpTest, UnreadableConfigCountsAsMissing) {
+  std::string why;
+  if (!CopyForNobody(why)) GTEST_SKIP() << why;
   dir_.Write("CORVENTA.CNF", kConfig);
   fs::permissions(dir_.File("CORVENTA.CNF"), fs::perms::none);
   fs::permissions(dir_.Path(), fs::perms::owner_all | fs::perms::others_read |

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "tests/platform/scratch_dir.h"
+#include "tests/support/tmux.h"
 #include "tests/tools/cfgdump/cfgdump_expected.h"
 
 namespace {
@@ -99,9 +100,7 @@ std::string Show(const Rows& rows) {
 
 class CfgdumpScreenTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    if (std::system("tmux -V >/dev/null 2>&1") != 0) GTEST_SKIP() << "tmux is not installed";
-  }
+  void SetUp() override { HALB_SKIP_WITHOUT_TMUX(); }
   halbtest::ScratchDir dir_;
 };
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <fcntl.h>
+#include <grp.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -30,6 +31,49 @@ struct RunOptions {
   bool unprivileged = false;  // run as nobody, so that file modes bind
 };
 
+constexpr uid_t kNobody = 65534;
+
+// Makes this process the user nobody, without the groups it had; false
+// when it may not.
+inline bool BecomeNobody() {
+  return setgroups(0, nullptr) == 0 && setgid(kNobody) == 0 && setuid(kNobody) == 0;
+}
+
+// True when the user nobody may run `program`: a child that has become
+// that user asks. It may not when a folder on the way admits only its
+// owner, as a home folder of mode 0700 does.
+inline bool NobodyMayRun(const std::string& program) {
+  const pid_t pid = fork();
+  if (pid == 0) _exit(BecomeNobody() && access(program.c_str(), X_OK) == 0 ? 0 : 1);
+  int status = 0;
+  return waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// A copy of a program in a scratch folder of its own that every user may
+// enter, for runs as nobody wherever the build folder lies. The program
+// links nothing of ours dynamically, so the file alone is all it needs.
+class ProgramCopy {
+ public:
+  explicit ProgramCopy(const std::string& program) {
+    namespace fs = std::filesystem;
+    const fs::perms everyone = fs::perms::owner_all | fs::perms::group_read |
+                               fs::perms::group_exec | fs::perms::others_read |
+                               fs::perms::others_exec;
+    std::error_code error;
+    path_ = folder_.File(fs::path(program).filename());
+    fs::copy_file(program, path_, error);
+    if (!error) fs::permissions(path_, everyone, error);
+    if (!error) fs::permissions(folder_.Path(), everyone, error);
+    if (error) path_.clear();
+  }
+  // The copy, or "" when it could not be made.
+  const std::string& Path() const { return path_; }
+
+ private:
+  ScratchDir folder_;
+  std::string path_;
+};
+
 inline RunResult RunProgram(const std::string& program, const std::filesystem::path& dir,
                             const RunOptions& options = {}) {
   ScratchDir capture;  // outside `dir`, which must see no files but its own
@@ -49,8 +93,7 @@ inline RunResult RunProgram(const std::string& program, const std::filesystem::p
     if (in < 0 || out < 0 || err < 0 || dup2(in, 0) < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0)
       _exit(126);
     if (chdir(dir.c_str()) != 0) _exit(126);
-    if (options.unprivileged && geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0))
-      _exit(126);
+    if (options.unprivileged && geteuid() == 0 && !BecomeNobody()) _exit(126);
     execv(program.c_str(), argv.data());
     _exit(127);
   }

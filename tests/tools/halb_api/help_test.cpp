@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/tmux.h"
 #include "tests/tools/halb_api/halb_api_fixture.h"
 
 namespace halb_api_test {
@@ -131,6 +132,7 @@ std::string FirstLine(const std::string& screen) {
 }
 
 TEST_F(HelpTest, TerminalXOnFirstPageEndsWithoutSecondPage) {
+  HALB_SKIP_WITHOUT_TMUX();
   const std::string rcFile = elsewhere / "rc";
   Terminal terminal(program, elsewhere.Path(), rcFile);
   ASSERT_TRUE(terminal.WaitFor("DOS command line.")) << terminal.Screen();
@@ -143,6 +145,7 @@ TEST_F(HelpTest, TerminalXOnFirstPageEndsWithoutSecondPage) {
 }
 
 TEST_F(HelpTest, TerminalKeyShowsNextPageOnClearedScreen) {
+  HALB_SKIP_WITHOUT_TMUX();
   const std::string rcFile = elsewhere / "rc";
   Terminal terminal(program, elsewhere.Path(), rcFile);
   ASSERT_TRUE(terminal.WaitFor("DOS command line.")) << terminal.Screen();

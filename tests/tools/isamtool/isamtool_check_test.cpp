@@ -14,7 +14,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-
 struct Shape {
   const char* name;
   int callers;

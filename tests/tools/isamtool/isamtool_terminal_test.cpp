@@ -2,6 +2,7 @@
 // error; the same check redirected shows none (isamtool_check_test).
 #include <gtest/gtest.h>
 
+#include "tests/support/tmux.h"
 #include "tests/tools/importer_support/terminal.h"
 #include "tests/tools/isamtool/caller_base.h"
 #include "tests/tools/isamtool/isamtool_run.h"
@@ -10,6 +11,7 @@ namespace isamtool_test {
 namespace {
 
 TEST(IsamtoolTerminal, ALongCheckShowsItsProgress) {
+  HALB_SKIP_WITHOUT_TMUX();
   StartEngine();
   Folder dir;
   ASSERT_NO_FATAL_FAILURE(MakeCallerBase(dir.Path(), 5001));

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/tmux.h"
 #include "tests/tools/importer_support/terminal.h"
 #include "tests/tools/postload/expected_output.h"
 #include "tests/tools/postload/message_files.h"
@@ -124,6 +125,7 @@ const Echo kSecondEcho = {.heading = "BEGIN-MESSAGE-2",
                           .date = {1993, 5, 8, 0, 0, 0}};
 
 TEST(PostloadScreen, FinalScreenInYellowInAColourMode) {
+  HALB_SKIP_WITHOUT_TMUX();
   TempFolder dir;
   WriteFile(dir / "MESSAGES.LST", TwoMessages());
   Terminal terminal(dir.Path(), "env -u NO_COLOR " + kProgram);
@@ -132,6 +134,7 @@ TEST(PostloadScreen, FinalScreenInYellowInAColourMode) {
 }
 
 TEST(PostloadScreen, FinalScreenInBrightWhiteInAMonochromeMode) {
+  HALB_SKIP_WITHOUT_TMUX();
   TempFolder dir;
   WriteFile(dir / "MESSAGES.LST", TwoMessages());
   Terminal terminal(dir.Path(), "NO_COLOR=1 " + kProgram);
@@ -140,6 +143,7 @@ TEST(PostloadScreen, FinalScreenInBrightWhiteInAMonochromeMode) {
 }
 
 TEST(PostloadScreen, MessageThatCannotBeStoredIsShownBelowTheEcho) {
+  HALB_SKIP_WITHOUT_TMUX();
   TempFolder dir;
   std::string list;
   for (int i = 1; i <= 10; ++i) list += Numbered(i, "M " + std::to_string(i));
@@ -157,6 +161,7 @@ TEST(PostloadScreen, MessageThatCannotBeStoredIsShownBelowTheEcho) {
 // The second rebuild of the run gets no empty line before its key phases:
 // they overwrite the copy's progress on the same row.
 TEST(PostloadScreen, OnlyTheFirstRebuildOfARunMovesItsKeyPhasesDown) {
+  HALB_SKIP_WITHOUT_TMUX();
   TempFolder dir;
   WriteFile(dir / "MESSAGES.LST", Numbered(1, "ONE", "01-01-1993"));
   {

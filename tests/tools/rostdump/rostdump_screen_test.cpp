@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/tmux.h"
 #include "tests/tools/rostdump/legacy_fixture.h"
 #include "tests/tools/rostdump/run_program.h"
 
@@ -101,6 +102,7 @@ std::vector<std::string> Rows(const std::vector<std::string>& screen, int first,
 }
 
 TEST(RostdumpScreen, ErrorBoxWaitsForAKeyAndStaysAfterIt) {
+  HALB_SKIP_WITHOUT_TMUX();
   legacy_fixture::ScratchDir dir;
   legacy_fixture::WriteBytes(dir / "CORVENTA.CNF", kConfig);
   legacy_fixture::WriteBytes(dir / "CORVUSRS.DAT",
@@ -124,6 +126,7 @@ TEST(RostdumpScreen, ErrorBoxWaitsForAKeyAndStaysAfterIt) {
 }
 
 TEST(RostdumpScreen, ConversionShowsCountAndEchoAtTheirRows) {
+  HALB_SKIP_WITHOUT_TMUX();
   legacy_fixture::ScratchDir dir;
   legacy_fixture::WriteBytes(dir / "CORVENTA.CNF", kConfig);
   legacy_fixture::WriteBytes(

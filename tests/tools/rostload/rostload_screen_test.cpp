@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/tmux.h"
 #include "tests/tools/importer_support/terminal.h"
 #include "tests/tools/rostload/caller_files.h"
 #include "tests/tools/rostload/expected_output.h"
@@ -53,6 +54,7 @@ Rows FinalScreen(const Rows& echo, const std::string& belowEcho, int records) {
 }
 
 TEST(RostloadScreen, FinalScreenShowsTheLastEchoAndTheLastProgress) {
+  HALB_SKIP_WITHOUT_TMUX();
   TempFolder dir;
   WriteFile(dir / "CALLERS.LST", TwoCallers());
   Terminal terminal(dir.Path(), kProgram);
@@ -61,6 +63,7 @@ TEST(RostloadScreen, FinalScreenShowsTheLastEchoAndTheLastProgress) {
 }
 
 TEST(RostloadScreen, CallerThatCannotBeStoredIsShownBelowTheEcho) {
+  HALB_SKIP_WITHOUT_TMUX();
   TempFolder dir;
   std::string list;
   for (int i = 1; i <= 60; ++i) list += Block({{"NAME", "CALLER " + std::to_string(i)}});
@@ -73,6 +76,7 @@ TEST(RostloadScreen, CallerThatCannotBeStoredIsShownBelowTheEcho) {
 }
 
 TEST(RostloadScreen, WithAnArgumentTheRedirectedOutputIsTheLog) {
+  HALB_SKIP_WITHOUT_TMUX();
   TempFolder dir;
   WriteFile(dir / "CALLERS.LST", TwoCallers());
   Terminal terminal(dir.Path(), kProgram + " - > log.txt");
@@ -90,6 +94,7 @@ TEST(RostloadScreen, WithAnArgumentTheRedirectedOutputIsTheLog) {
 }
 
 TEST(RostloadScreen, WithoutAnArgumentTheTextGoesToTheTerminal) {
+  HALB_SKIP_WITHOUT_TMUX();
   TempFolder dir;
   WriteFile(dir / "CALLERS.LST", TwoCallers());
   Terminal terminal(dir.Path(), kProgram + " > log.txt");
