@@ -1,18 +1,18 @@
 #include "tools/isamtool/commands.h"
-#include "tools/isamtool/inspection.h"
+#include "tools/isamtool/fileblock_pass.h"
 
 namespace isamtool {
 
 int RunExport(RecordKind kind, const std::string& name, ExportFormat format,
               const std::string& output, ReadLock& lock, std::ostream& err) {
-  Inspection in;
+  FileblockPass pass;
   std::string error;
-  if (!OpenFileblock(name, lock, in.files, error)) {
+  if (!OpenFileblock(name, lock, pass.files, error)) {
     err << "isamtool export: " << error << '\n';
     return kExitCannotRun;
   }
-  if (in.files.Data().recordLength != RecordLengthOf(kind)) {
-    err << "isamtool export: " << name << " holds records of " << in.files.Data().recordLength
+  if (pass.files.Data().recordLength != RecordLengthOf(kind)) {
+    err << "isamtool export: " << name << " holds records of " << pass.files.Data().recordLength
         << " bytes, not " << KindName(kind) << " (" << RecordLengthOf(kind) << " bytes)\n";
     return kExitCannotRun;
   }
@@ -22,10 +22,10 @@ int RunExport(RecordKind kind, const std::string& name, ExportFormat format,
     return kExitCannotRun;
   }
   Report report;
-  in.data = CheckDataFile(in.files, report);
-  ForEachLiveRecord(in.files, in.data, report, [&](int32_t n, const std::vector<uint8_t>& bytes) {
-    writer->Record(n, bytes);
-  });
+  pass.data = CheckDataFile(pass.files, report);
+  ForEachLiveRecord(
+      pass.files, pass.data, report,
+      [&](int32_t n, const std::vector<uint8_t>& bytes) { writer->Record(n, bytes); });
   if (!writer->Finish(error)) {
     err << "isamtool export: " << error << '\n';
     return kExitCannotRun;

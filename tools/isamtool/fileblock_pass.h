@@ -1,6 +1,6 @@
-// One reading pass over a fileblock, shared by check and stat: the files
-// opened under the read lock, the DIA file's state, the data file and
-// every key walked.
+// What check and stat learn from one read of a fileblock: its files (opened
+// under the read lock when stations share them), the state of its DIA file,
+// the figures of its data file and of every key.
 #pragma once
 
 #include <string>
@@ -16,7 +16,7 @@
 
 namespace isamtool {
 
-struct Inspection {
+struct FileblockPass {
   FileblockFiles files;
   DiaState dia;
   DataFacts data;
@@ -30,10 +30,10 @@ bool OpenFileblock(const std::string& name, ReadLock& lock, FileblockFiles& file
                    std::string& error);
 
 // The notes on the DIA file's state; a journal is a problem.
-void ReportDia(const Inspection& in, Report& report);
+void ReportDia(const FileblockPass& pass, Report& report);
 
-// Walks the data file and every key. With `records`, every live record is
-// read and checked against every index (when the kind is known or forced).
-void Inspect(Inspection& in, RecordKind forced, bool records, Report& report);
+// Reads the data file and walks every key, reporting what is wrong. With `records`, every live
+// record is read and checked against every index (when the kind is known or forced).
+void WalkFileblock(FileblockPass& pass, RecordKind forced, bool records, Report& report);
 
 }  // namespace isamtool

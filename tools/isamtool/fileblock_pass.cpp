@@ -1,0 +1,107 @@
+#include "tools/isamtool/fileblock_pass.h"
+
+#include "isam/dos_layer.h"
+#include "tools/isamtool/record_keys_check.h"
+
+namespace isamtool {
+namespace {
+
+// A forced kind must have the record length of its records; its key
+// definitions are reported where they differ.
+bool KindFits(const FileblockPass& pass, RecordKind kind, Report& report) {
+  const std::string where = ShortName(pass.files.Names().data);
+  if (pass.files.Data().recordLength != RecordLengthOf(kind)) {
+    report.Problem(where, "record length " + std::to_string(pass.files.Data().recordLength) +
+                              " is not the " + std::to_string(RecordLengthOf(kind)) + " of " +
+                              KindName(kind));
+    return false;
+  }
+  std::vector<KeyShape> shapes = KeyShapesOf(kind);
+  if (pass.files.Keys().size() != shapes.size()) {
+    report.Problem(where, std::to_string(pass.files.Keys().size()) + " keys, " + KindName(kind) +
+                              " have " + std::to_string(shapes.size()));
+    return false;
+  }
+  bool fits = true;
+  for (size_t i = 0; i < shapes.size(); ++i) {
+    const KeyHeader& key = pass.files.Keys()[i];
+    if (key.keyLength == shapes[i].length && key.duplicates == shapes[i].duplicates) continue;
+    report.Problem(ShortName(pass.files.Names().index) + " key " + std::to_string(i + 1),
+                   "defined as length " + std::to_string(key.keyLength) + ", duplicates " +
+                       std::to_string(key.duplicates) + "; " + KindName(kind) + " have " +
+                       std::to_string(shapes[i].length) + ", " +
+                       std::to_string(shapes[i].duplicates));
+    fits = false;
+  }
+  return fits;
+}
+
+void CheckRecordsAgainstKeys(FileblockPass& pass, Report& report) {
+  std::vector<ExpectedKey> expected(pass.keys.size());
+  for (size_t i = 0; i < expected.size(); ++i) {
+    expected[i].k = static_cast<int>(i + 1);
+    expected[i].keyLength = pass.files.Keys()[i].keyLength;
+  }
+  ForEachLiveRecord(pass.files, pass.data, report,
+                    [&](int32_t n, const std::vector<uint8_t>& bytes) {
+                      for (ExpectedKey& e : expected)
+                        e.entries.emplace_back(n, KeyOf(pass.kind, bytes, e.k));
+                    });
+  for (ExpectedKey& e : expected) {
+    KeyFacts& facts = pass.keys[e.k - 1];
+    if (!facts.walked) continue;
+    std::string where = ShortName(pass.files.Names().index) + " key " + std::to_string(e.k);
+    CompareKeyEntries(where, e, facts.entries, report);
+    facts.entries.clear();
+  }
+}
+
+}  // namespace
+
+bool OpenFileblock(const std::string& name, ReadLock& lock, FileblockFiles& files,
+                   std::string& error) {
+  if (lock.Shared()) {
+    FileblockFiles probe;
+    if (!probe.Open(name, error)) return false;
+    if (!lock.Take(probe.Names().dia, probe.Data().keyCount, error)) return false;
+  }
+  return files.Open(name, error);
+}
+
+void ReportDia(const FileblockPass& pass, Report& report) {
+  const std::string dia = ShortName(pass.files.Names().dia);
+  if (pass.dia.kind == DiaKind::kStationTable)
+    report.Note(dia + " holds a station table: stations share this fileblock");
+  if (pass.dia.kind == DiaKind::kJournal)
+    report.Problem(dia, "holds an unfinished journal of " + std::to_string(pass.dia.size) +
+                            " bytes (not replayed here; the engine replays it at its next open)");
+  // The rebuild renames the data file to the saved one and copies the
+  // records back: until it ends, the data file may lack records.
+  if (isam::FileExists(pass.files.Names().saved))
+    report.Problem(ShortName(pass.files.Names().saved),
+                   "a rebuild was interrupted or is running: the data file may lack records "
+                   "(the next import completes the rebuild)");
+  if (pass.dia.lockedElsewhere)
+    report.Note("another station is working on the fileblock now; what is read may change");
+}
+
+void WalkFileblock(FileblockPass& pass, RecordKind forced, bool records, Report& report) {
+  pass.dia = ReadDiaState(pass.files.Names().dia, pass.files.Data().keyCount);
+  ReportDia(pass, report);
+  pass.data = CheckDataFile(pass.files, report);
+  CheckIndexFile(pass.files, report);
+  pass.kind = forced != RecordKind::kUnknown ? forced : RecognisedKind(pass.files);
+  bool compare = records && pass.kind != RecordKind::kUnknown &&
+                 (forced == RecordKind::kUnknown || KindFits(pass, forced, report));
+  if (HeadersComplete(pass.files)) {
+    for (int k = 1; k <= pass.files.Data().keyCount; ++k)
+      pass.keys.push_back(CheckKey(pass.files, k, compare, report));
+  }
+  if (compare && !pass.keys.empty()) {
+    CheckRecordsAgainstKeys(pass, report);
+  } else if (records) {
+    ForEachLiveRecord(pass.files, pass.data, report, [](int32_t, const std::vector<uint8_t>&) {});
+  }
+}
+
+}  // namespace isamtool
