@@ -198,15 +198,19 @@ uint16_t DosFileSize(DosHandle handle, uint32_t& size) {
   return DosSeek(handle, 0, kFromEnd, size);
 }
 
-uint16_t DosRead(DosHandle handle, void* buffer, uint32_t count, uint32_t& done) {
-  done = 0;
-  if (uint16_t fault = FaultCheck(FileOpKind::kRead, handle)) return fault;
-  done = 0;
-  char* p = static_cast<char*>(buffer);
+namespace {
+
+// Repeats a read or write call (given the bytes moved so far, it moves the
+// rest) until `count` bytes are moved, a call moves none (the end of the
+// file) or it fails. A full disk or a file-size limit ends a write with the
+// short count, as DOS reports it, not with an error.
+template <typename Call>
+uint16_t MoveAll(Call call, uint32_t count, uint32_t& done, bool writing) {
   while (done < count) {
-    ssize_t n = read(handle, p + done, count - done);
+    ssize_t n = call(done);
     if (n < 0) {
       if (errno == EINTR) continue;
+      if (writing && (errno == ENOSPC || errno == EDQUOT || errno == EFBIG)) return kDosOk;
       return LastError();
     }
     if (n == 0) break;
@@ -215,10 +219,18 @@ uint16_t DosRead(DosHandle handle, void* buffer, uint32_t count, uint32_t& done)
   return kDosOk;
 }
 
+}  // namespace
+
+uint16_t DosRead(DosHandle handle, void* buffer, uint32_t count, uint32_t& done) {
+  done = 0;
+  if (uint16_t fault = FaultCheck(FileOpKind::kRead, handle)) return fault;
+  char* p = static_cast<char*>(buffer);
+  return MoveAll([&](uint32_t at) { return read(handle, p + at, count - at); }, count, done, false);
+}
+
 uint16_t DosWrite(DosHandle handle, const void* buffer, uint32_t count, uint32_t& done) {
   done = 0;
   if (uint16_t fault = FaultCheck(FileOpKind::kChange, handle)) return fault;
-  done = 0;
   NoteWrite(handle, -1, count);
   if (count == 0) {
     off_t here = lseek(handle, 0, SEEK_CUR);
@@ -226,18 +238,7 @@ uint16_t DosWrite(DosHandle handle, const void* buffer, uint32_t count, uint32_t
     return kDosOk;
   }
   const char* p = static_cast<const char*>(buffer);
-  while (done < count) {
-    ssize_t n = write(handle, p + done, count - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      // A full disk (or a file-size limit): DOS reports the short count,
-      // not an error.
-      if (errno == ENOSPC || errno == EDQUOT || errno == EFBIG) return kDosOk;
-      return LastError();
-    }
-    done += static_cast<uint32_t>(n);
-  }
-  return kDosOk;
+  return MoveAll([&](uint32_t at) { return write(handle, p + at, count - at); }, count, done, true);
 }
 
 uint16_t DosReadAt(DosHandle handle, uint32_t position, void* buffer, uint32_t count,
@@ -245,16 +246,9 @@ uint16_t DosReadAt(DosHandle handle, uint32_t position, void* buffer, uint32_t c
   done = 0;
   if (uint16_t fault = FaultCheck(FileOpKind::kRead, handle)) return fault;
   char* p = static_cast<char*>(buffer);
-  while (done < count) {
-    ssize_t n = pread(handle, p + done, count - done, off_t{position} + done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return LastError();
-    }
-    if (n == 0) break;
-    done += static_cast<uint32_t>(n);
-  }
-  return kDosOk;
+  return MoveAll(
+      [&](uint32_t at) { return pread(handle, p + at, count - at, off_t{position} + at); }, count,
+      done, false);
 }
 
 uint16_t DosWriteAt(DosHandle handle, uint32_t position, const void* buffer, uint32_t count,
@@ -263,16 +257,9 @@ uint16_t DosWriteAt(DosHandle handle, uint32_t position, const void* buffer, uin
   if (uint16_t fault = FaultCheck(FileOpKind::kChange, handle)) return fault;
   if (count > 0) NoteWrite(handle, position, count);
   const char* p = static_cast<const char*>(buffer);
-  while (done < count) {
-    ssize_t n = pwrite(handle, p + done, count - done, off_t{position} + done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      if (errno == ENOSPC || errno == EDQUOT || errno == EFBIG) return kDosOk;
-      return LastError();
-    }
-    done += static_cast<uint32_t>(n);
-  }
-  return kDosOk;
+  return MoveAll(
+      [&](uint32_t at) { return pwrite(handle, p + at, count - at, off_t{position} + at); }, count,
+      done, true);
 }
 
 uint16_t DosCommit(DosHandle handle) {
