@@ -22,11 +22,6 @@ namespace {
 constexpr int32_t kMinimalPool = 0x40000000;
 constexpr int kChildFailed = 1;
 
-struct State {
-  Files files;
-  FileBlockImage image;
-};
-
 FileBlockImage CheckedImage() {
   std::vector<std::string> problems;
   FileBlockImage image = ReadFileBlockImage(kName, problems);
@@ -160,13 +155,7 @@ TEST_F(CrashTest, EndedAtEveryWriteRollsBackAtTheNextOpen) {
 // A rollback that is itself ended at any of its writes is replayed again
 // at the next open: the replay of before-images can be repeated.
 TEST_F(CrashTest, RollbackEndedAtEveryWriteIsRepeatedAtTheNextOpen) {
-  size_t split = 0;
-  for (size_t i = 0; i < ops_.size() && split == 0; ++i) {
-    if (ops_[i].kind == OpKind::kInsertKey &&
-        states_[i + 1].image.keys[0].pages.size() > states_[i].image.keys[0].pages.size()) {
-      split = i;
-    }
-  }
+  const size_t split = FirstSplittingInsert(ops_, states_);
   ASSERT_NE(split, 0u);
   int last = 1;
   while (EndChildAtWrite(split, last + 1)) ++last;

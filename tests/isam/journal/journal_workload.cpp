@@ -113,4 +113,14 @@ void RestoreFiles(const Files& files) {
   }
 }
 
+size_t FirstSplittingInsert(const std::vector<Op>& ops, const std::vector<State>& states) {
+  for (size_t i = 0; i < ops.size(); ++i) {
+    if (ops[i].kind == OpKind::kInsertKey &&
+        states[i + 1].image.keys[0].pages.size() > states[i].image.keys[0].pages.size()) {
+      return i;
+    }
+  }
+  return 0;
+}
+
 }  // namespace journal_test

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "isam/isam.h"
+#include "tests/isam/journal/fileblock_image.h"
 
 namespace journal_test {
 
@@ -38,5 +39,15 @@ struct Files {
 };
 Files SaveFiles();
 void RestoreFiles(const Files& files);
+
+// The files and what they hold before an operation of the sequence (and
+// after its last).
+struct State {
+  Files files;
+  FileBlockImage image;
+};
+// The first key insert of the sequence that splits a page of key 1; 0
+// when none does.
+size_t FirstSplittingInsert(const std::vector<Op>& ops, const std::vector<State>& states);
 
 }  // namespace journal_test

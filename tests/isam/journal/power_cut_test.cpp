@@ -27,11 +27,6 @@ constexpr int32_t kMinimalPool = 0x40000000;
 constexpr int kChildFailed = 1;
 constexpr const char* kReturned = "RETURNED";  // the operation had returned
 
-struct State {
-  Files files;
-  FileBlockImage image;
-};
-
 struct Variant {
   const char* name;
   const char* action;  // of the plan: cut or torn
@@ -154,13 +149,7 @@ TEST_P(PowerCutTest, EveryChangeOfEveryOperation) {
 // pages reach the disk before the journal is emptied, so the open after
 // that replays the journal again.
 TEST_P(PowerCutTest, DuringTheRollback) {
-  size_t split = 0;
-  for (size_t i = 0; i < ops_.size() && split == 0; ++i) {
-    if (ops_[i].kind == OpKind::kInsertKey &&
-        states_[i + 1].image.keys[0].pages.size() > states_[i].image.keys[0].pages.size()) {
-      split = i;
-    }
-  }
+  const size_t split = FirstSplittingInsert(ops_, states_);
   ASSERT_NE(split, 0u);
   int reset = 1;
   while (CutAt(split, reset + 1) && !std::filesystem::exists(kReturned)) ++reset;
