@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/bench_support.h"
 #include "isam/btree.h"
 #include "isam/isam.h"
 #include "platform/fault_injection.h"
@@ -36,15 +37,6 @@ constexpr uint32_t kBufferBytes = 2436;  // one buffer of the engine's pool
 constexpr const char* kBase = "B";
 constexpr const char* kSqliteFile = "B.sqlite";
 
-std::vector<std::string> RandomKeys(size_t n, uint32_t seed) {
-  static const char kChars[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-  std::mt19937 random(seed);
-  std::vector<std::string> keys(n, std::string(kKeyLength, ' '));
-  for (std::string& key : keys)
-    for (char& c : key) c = kChars[random() % (sizeof kChars - 1)];
-  return keys;
-}
-
 std::vector<size_t> Shuffled(size_t n, uint32_t seed) {
   std::vector<size_t> order(n);
   for (size_t i = 0; i < n; ++i) order[i] = i;
@@ -57,25 +49,6 @@ double Seconds(const std::function<void()>& step) {
   step();
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
-
-// A fresh folder as the current directory for the life of the object.
-class Folder {
- public:
-  Folder() : old_(std::filesystem::current_path()) {
-    dir_ = std::filesystem::temp_directory_path() / "btree_bench";
-    std::filesystem::remove_all(dir_);
-    std::filesystem::create_directories(dir_);
-    std::filesystem::current_path(dir_);
-  }
-  ~Folder() {
-    std::filesystem::current_path(old_);
-    std::filesystem::remove_all(dir_);
-  }
-
- private:
-  std::filesystem::path old_;
-  std::filesystem::path dir_;
-};
 
 // The engine with fileblock B holding the key.
 class Engine {
@@ -265,9 +238,9 @@ void Measure(Step step, const std::vector<std::string>& keys, const std::vector<
 }
 
 Times RunStep(Step step, size_t n, bool largePool) {
-  const std::vector<std::string> keys = RandomKeys(n, 1);
+  const std::vector<std::string> keys = bench_support::RandomKeys(n, 1, kKeyLength);
   const std::vector<size_t> order = Shuffled(n, 2);
-  Folder folder;
+  bench_support::ScratchFolder folder("btree_bench");
   Engine engine(largePool);
   Sqlite sqlite(engine.PoolBytes());
   Times t;

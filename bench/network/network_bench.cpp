@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/bench_support.h"
 #include "isam/isam.h"
 #include "platform/fault_injection.h"
 
@@ -20,24 +21,6 @@ namespace {
 
 constexpr int32_t kMinimalPool = 0x40000000;
 constexpr int32_t kRecordLength = 312;  // a caller record
-
-class Scratch {
- public:
-  explicit Scratch(const char* name) {
-    old_ = std::filesystem::current_path();
-    dir_ = std::filesystem::temp_directory_path() / name;
-    std::filesystem::remove_all(dir_);
-    std::filesystem::create_directories(dir_);
-    std::filesystem::current_path(dir_);
-  }
-  ~Scratch() {
-    std::filesystem::current_path(old_);
-    std::filesystem::remove_all(dir_);
-  }
-
- private:
-  std::filesystem::path old_, dir_;
-};
 
 // The caller database's six keys.
 std::vector<IsamKeyDef> CallerKeys() {
@@ -55,7 +38,7 @@ std::string KeyText(int k, int i) {
 
 void BM_InsertWithSixKeys(benchmark::State& state) {
   bool journaled = state.range(0) != 0;
-  Scratch scratch("isam_network_bench_insert");
+  bench_support::ScratchFolder scratch("isam_network_bench_insert");
   BTInitIsam(0, kMinimalPool, 8);
   std::vector<IsamKeyDef> defs = CallerKeys();
   BTCreateFileBlock("CALLERS", kRecordLength, 6, defs.data());
@@ -110,7 +93,7 @@ void OtherStation(int in, int out) {
 }
 
 void BM_LockRoundTripBetweenProcesses(benchmark::State& state) {
-  Scratch scratch("isam_network_bench_lock");
+  bench_support::ScratchFolder scratch("isam_network_bench_lock");
   std::vector<IsamKeyDef> defs = CallerKeys();
   int toChild[2], toParent[2];
   if (pipe(toChild) != 0 || pipe(toParent) != 0) return state.SkipWithError("pipe");

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/bench_support.h"
 #include "isam/data_file.h"
 #include "isam/fileblock.h"
 #include "isam/isam.h"
@@ -23,15 +24,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 constexpr int kKeyLength = 25;
-
-std::vector<std::string> RandomKeys(size_t n, uint32_t seed) {
-  static const char kChars[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-  std::mt19937 random(seed);
-  std::vector<std::string> keys(n, std::string(kKeyLength, ' '));
-  for (std::string& key : keys)
-    for (char& c : key) c = kChars[random() % (sizeof kChars - 1)];
-  return keys;
-}
 
 FileBlock CreateSorted(const std::vector<std::string>& keys, uint16_t fill) {
   for (const char* name : {"F.DAT", "F.IX"}) std::filesystem::remove(name);
@@ -59,7 +51,8 @@ FileBlock CreateSorted(const std::vector<std::string>& keys, uint16_t fill) {
 void InsertsAfterRebuild(benchmark::State& state) {
   auto fill = static_cast<uint16_t>(state.range(0));
   auto n = static_cast<size_t>(state.range(1));
-  std::vector<std::string> keys = RandomKeys(n, 1), added = RandomKeys(n / 10, 2);
+  std::vector<std::string> keys = bench_support::RandomKeys(n, 1, kKeyLength),
+                           added = bench_support::RandomKeys(n / 10, 2, kKeyLength);
   double insertSeconds = 0, locateSeconds = 0;
   int32_t pagesBefore = 0, pagesAfter = 0;
   for (auto _ : state) {
@@ -99,17 +92,11 @@ BENCHMARK(InsertsAfterRebuild)
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::filesystem::path old = std::filesystem::current_path();
-  std::filesystem::path dir = std::filesystem::temp_directory_path() /
-                              ("fill_bench_" + std::to_string(std::random_device{}()));
-  std::filesystem::create_directories(dir);
-  std::filesystem::current_path(dir);
+  bench_support::ScratchFolder folder("fill_bench_" + std::to_string(std::random_device{}()));
   benchmark::Initialize(&argc, argv);
   if (BTInitIsam(0, 0x40000000, 8) == 0 || !IsamSucceeded) return 1;
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   BTReleaseIsam();
-  std::filesystem::current_path(old);
-  std::filesystem::remove_all(dir);
   return 0;
 }

@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/bench_support.h"
 #include "isam/isam.h"
 
 namespace {
@@ -178,17 +179,11 @@ BENCHMARK(MessageRebuild)
 // One engine for the whole run, started as the importers start it, in a
 // scratch folder that is removed at the end.
 int main(int argc, char** argv) {
-  std::filesystem::path old = std::filesystem::current_path();
-  std::filesystem::path dir = std::filesystem::temp_directory_path() /
-                              ("rebuild_bench_" + std::to_string(std::random_device{}()));
-  std::filesystem::create_directories(dir);
-  std::filesystem::current_path(dir);
+  bench_support::ScratchFolder folder("rebuild_bench_" + std::to_string(std::random_device{}()));
   benchmark::Initialize(&argc, argv);
   if (BTInitIsam(0, 0x40000000, 8) == 0 || !IsamSucceeded) return 1;
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   BTReleaseIsam();
-  std::filesystem::current_path(old);
-  std::filesystem::remove_all(dir);
   return 0;
 }
