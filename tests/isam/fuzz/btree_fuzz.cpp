@@ -17,6 +17,7 @@
 #include "isam/status.h"
 #include "tests/fuzz/fuzz_support.h"
 #include "tests/isam/fuzz/fuzz_input.h"
+#include "tests/isam/fuzz/key_walk.h"
 
 namespace {
 
@@ -28,17 +29,6 @@ std::string RandomKey(std::mt19937& random) {
   size_t n = random() % 33;
   for (size_t i = 0; i < n; ++i) s.push_back(kBytes[random() % kBytes.size()]);
   return s;
-}
-
-void Walk(FileBlock fb, uint16_t k) {
-  BTResetKeyPath(fb, k);
-  if (!IsamSucceeded) return;
-  std::string s;
-  int32_t r = 0;
-  for (int i = 0; i < kWalkLimit; ++i) {
-    isam::ResetStatus();
-    if (!isam::NextKey(fb, k, s, r)) return;
-  }
 }
 
 void RunOperations(FileBlock fb, const fuzz_input::Header& header) {
@@ -59,7 +49,7 @@ void RunOperations(FileBlock fb, const fuzz_input::Header& header) {
         BTEraseKey(fb, k, r, s);
         break;
       case 4:
-        Walk(fb, k);
+        WalkKey(fb, k, kWalkLimit);
         break;
       default:
         BTSyncFileBlock(fb);

@@ -17,6 +17,7 @@
 #include "isam/status.h"
 #include "tests/fuzz/fuzz_support.h"
 #include "tests/isam/fuzz/fileblock_input.h"
+#include "tests/isam/fuzz/key_walk.h"
 
 namespace {
 
@@ -27,17 +28,6 @@ constexpr int32_t kMaxBuffer = 1 << 16;
 
 std::string KeyBuilder(const void* record, int16_t k) {
   return KeyOf(record, k);
-}
-
-void Walk(FileBlock fb, uint16_t k) {
-  BTResetKeyPath(fb, k);
-  if (!IsamSucceeded) return;
-  std::string s;
-  int32_t r = 0;
-  for (int i = 0; i < kWalkLimit; ++i) {
-    isam::ResetStatus();
-    if (!isam::NextKey(fb, k, s, r)) return;
-  }
 }
 
 std::string RandomKey(std::mt19937& random) {
@@ -77,7 +67,7 @@ void RunOperation(FileBlock fb, std::vector<uint8_t>& record, std::mt19937& rand
     case 7:
       return BTEraseKey(fb, k, r, RandomKey(random));
     case 8:
-      return Walk(fb, k);
+      return WalkKey(fb, k, kWalkLimit);
     case 9:
       return (void)BTLiveRecordCount(fb);
     case 10:
@@ -106,7 +96,7 @@ void Rebuild(const Header& header) {
   FileBlock fb = nullptr;
   BTOpenFileBlock(fb, kBase, false, false, false, false);
   if (!IsamSucceeded) return;
-  for (int k = 1; k <= header.rebuildKeys(); ++k) Walk(fb, uint16_t(k));
+  for (int k = 1; k <= header.rebuildKeys(); ++k) WalkKey(fb, uint16_t(k), kWalkLimit);
   BTCloseFileBlock(fb);
 }
 
