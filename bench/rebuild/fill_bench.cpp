@@ -92,11 +92,5 @@ BENCHMARK(InsertsAfterRebuild)
 }  // namespace
 
 int main(int argc, char** argv) {
-  bench_support::ScratchFolder folder("fill_bench_" + std::to_string(std::random_device{}()));
-  benchmark::Initialize(&argc, argv);
-  if (BTInitIsam(0, 0x40000000, 8) == 0 || !IsamSucceeded) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  BTReleaseIsam();
-  return 0;
+  return bench_support::RunEngineBenchmarks(argc, argv, "fill_bench");
 }

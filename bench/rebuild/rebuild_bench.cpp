@@ -176,14 +176,6 @@ BENCHMARK(MessageRebuild)
 
 }  // namespace
 
-// One engine for the whole run, started as the importers start it, in a
-// scratch folder that is removed at the end.
 int main(int argc, char** argv) {
-  bench_support::ScratchFolder folder("rebuild_bench_" + std::to_string(std::random_device{}()));
-  benchmark::Initialize(&argc, argv);
-  if (BTInitIsam(0, 0x40000000, 8) == 0 || !IsamSucceeded) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  BTReleaseIsam();
-  return 0;
+  return bench_support::RunEngineBenchmarks(argc, argv, "rebuild_bench");
 }

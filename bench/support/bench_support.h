@@ -1,5 +1,8 @@
-// What several benchmarks need: a scratch folder to work in and random keys.
+// What several benchmarks need: a scratch folder to work in, random keys,
+// and the main of an engine benchmark.
 #pragma once
+
+#include <benchmark/benchmark.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -7,6 +10,8 @@
 #include <random>
 #include <string>
 #include <vector>
+
+#include "isam/isam.h"
 
 namespace bench_support {
 
@@ -42,6 +47,18 @@ inline std::vector<std::string> RandomKeys(size_t n, uint32_t seed, size_t lengt
   for (std::string& key : keys)
     for (char& c : key) c = kChars[random() % (sizeof kChars - 1)];
   return keys;
+}
+
+// The main of a benchmark of the engine: one engine for the whole run,
+// started as the importers start it, in a fresh scratch folder NAME.
+inline int RunEngineBenchmarks(int argc, char** argv, const std::string& name) {
+  ScratchFolder folder(name + "_" + std::to_string(std::random_device{}()));
+  benchmark::Initialize(&argc, argv);
+  if (BTInitIsam(0, 0x40000000, 8) == 0 || !IsamSucceeded) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  BTReleaseIsam();
+  return 0;
 }
 
 }  // namespace bench_support
