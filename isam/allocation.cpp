@@ -18,8 +18,7 @@ bool ReadLink(FileBlock fb, uint16_t file, int32_t n, int32_t& link) {
   link = GetInt32(bytes);
   const IsamFileDesc& d = fb->desc[file];
   if (link != kNoFree && (link < 1 || link > d.allocated)) {
-    Fail(kErrMustRebuild);  // the chain leaves the file
-    return false;
+    return Fail(kErrMustRebuild);  // the chain leaves the file
   }
   return true;
 }
@@ -49,10 +48,7 @@ bool AllocateNumber(FileBlock fb, uint16_t file, int32_t& number) {
     number = ++d.allocated;
     return true;
   }
-  if (d.firstFree < 1 || d.firstFree > d.allocated) {
-    Fail(kErrMustRebuild);
-    return false;
-  }
+  if (d.firstFree < 1 || d.firstFree > d.allocated) return Fail(kErrMustRebuild);
   int32_t link = 0;
   if (!ReadLink(fb, file, d.firstFree, link)) return false;
   number = d.firstFree;

@@ -56,10 +56,7 @@ void BorrowFromLeft(PageImage& parent, uint16_t j, PageImage& h, int32_t hPage, 
 
 // Appends separator and all of `from` to `into`; the separator leaves the parent.
 bool Merge(PageImage& parent, uint16_t sepIndex, PageImage& into, const PageImage& from) {
-  if (into.Count() + 1 + from.Count() > kMaxItems) {
-    Fail(kErrMustRebuild);
-    return false;
-  }
+  if (into.Count() + 1 + from.Count() > kMaxItems) return Fail(kErrMustRebuild);
   RawItem sep = parent.Get(sepIndex);
   sep.SetChild(from.Leftmost());
   into.InsertAt(static_cast<uint16_t>(into.Count() + 1), sep);
@@ -100,17 +97,11 @@ bool Repair(Erase& op, int32_t p, uint16_t j, bool& underflow) {
 // Replaces item mid of page P by the last entry of subtree X, the greatest
 // below it. Sets underflow for X.
 bool TakePredecessor(Erase& op, int32_t p, uint16_t mid, int32_t x, int depth, bool& underflow) {
-  if (depth >= kMaxPathDepth) {
-    Fail(kErrMustRebuild);
-    return false;
-  }
+  if (depth >= kMaxPathDepth) return Fail(kErrMustRebuild);
   PageImage img;
   if (!LoadPage(op.fb, op.k, x, img)) return false;
   uint16_t n = img.Count();
-  if (n == 0) {
-    Fail(kErrMustRebuild);
-    return false;
-  }
+  if (n == 0) return Fail(kErrMustRebuild);
   int32_t last = img.Get(n).Child();
   if (last == 0) {
     PageImage parent;
@@ -137,10 +128,7 @@ bool EraseFrom(Erase& op, int32_t p, int depth, bool& underflow) {
     op.success = false;
     return true;
   }
-  if (depth >= kMaxPathDepth) {
-    Fail(kErrMustRebuild);
-    return false;
-  }
+  if (depth >= kMaxPathDepth) return Fail(kErrMustRebuild);
   const PageImage* view = ViewPage(op.fb, op.k, p);
   if (view == nullptr) return false;
   PageSearch at = SearchPage(*view, op.s, op.r, op.duplicates);
@@ -197,5 +185,5 @@ void BTEraseKey(FileBlock fb, uint16_t keyNumber, int32_t recordNumber, const st
     }
   }
   FinishKeyChange(fb, keyNumber, kErrEraseKeyRolledBack);
-  if (IsamSucceeded && !op.success) Fail(kErrEraseKeyNotFound);
+  if (IsamSucceeded && !op.success) SetError(kErrEraseKeyNotFound);
 }

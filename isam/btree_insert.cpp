@@ -105,10 +105,7 @@ bool InsertInto(Insert& op, int32_t p, int i, int32_t pp, int depth, RawItem& up
     up = RawItem::Make(op.r, 0, op.s);
     return true;
   }
-  if (depth >= kMaxPathDepth) {
-    Fail(kErrMustRebuild);
-    return false;
-  }
+  if (depth >= kMaxPathDepth) return Fail(kErrMustRebuild);
   const PageImage* view = ViewPage(op.fb, op.k, p);
   if (view == nullptr) return false;
   PageSearch at = SearchPage(*view, op.s, op.r, op.duplicates);
@@ -161,7 +158,7 @@ void BTInsertKey(FileBlock fb, uint16_t keyNumber, int32_t recordNumber, const s
   IsamFileDesc& d = fb->desc[keyNumber];
   Insert op{fb, keyNumber, key.substr(0, kMaxKeyLength), recordNumber, d.duplicates};
   if (op.s.size() > d.keyLength) {
-    Fail(kErrKeyTooLong);
+    SetError(kErrKeyTooLong);
   } else if (MarkModified(fb)) {
     BeginKeyChange(fb, keyNumber);
     d.pathValid = false;
@@ -172,6 +169,6 @@ void BTInsertKey(FileBlock fb, uint16_t keyNumber, int32_t recordNumber, const s
       d.headerDirty = true;
     }
     FinishKeyChange(fb, keyNumber, kErrInsertKeyRolledBack);
-    if (IsamSucceeded && !op.success) Fail(kErrDuplicateKey);
+    if (IsamSucceeded && !op.success) SetError(kErrDuplicateKey);
   }
 }

@@ -39,7 +39,7 @@ struct KeyChange {
   }
   bool Add(int32_t page) {
     if (Has(page)) return true;
-    if (pageCount == kMaxJournaledPages) return Fail(kErrMustRebuild), false;
+    if (pageCount == kMaxJournaledPages) return Fail(kErrMustRebuild);
     pages[pageCount++] = page;
     return true;
   }
@@ -77,7 +77,7 @@ void BeginKeyChange(FileBlock fb, uint16_t k) {
 bool JournalPageBuffer(FileBlock fb, uint8_t* buffer) {
   if (!fb->journaled) return true;
   PageNode* node = NodeOf(buffer);
-  if (node == nullptr || node->owner != fb) return Fail(kErrMustRebuild), false;
+  if (node == nullptr || node->owner != fb) return Fail(kErrMustRebuild);
   if (gChange.Has(node->page)) return true;
   if (!JournalPage(fb, node->key, node->page, buffer)) return false;
   node->journaled = true;

@@ -53,7 +53,7 @@ void PageImage::RemoveAt(uint16_t i) {
 const PageImage* ViewPage(FileBlock fb, uint16_t k, int32_t page) {
   const IsamFileDesc& d = fb->desc[k];
   if (page <= 0 || page > d.allocated) {
-    Fail(kErrMustRebuild);
+    SetError(kErrMustRebuild);
     return nullptr;
   }
   // The pool checked the page against the key when it read it from the

@@ -12,7 +12,7 @@ namespace {
 // A damaged tree deeper than the path (or with a cycle of children).
 bool PathFull(const IsamFileDesc& d) {
   if (d.depth < kMaxPathDepth) return false;
-  Fail(kErrMustRebuild);
+  SetError(kErrMustRebuild);
   return true;
 }
 
@@ -49,10 +49,7 @@ bool SearchTree(FileBlock fb, uint16_t k, const std::string& s, int32_t r, int32
 bool NextKey(FileBlock fb, uint16_t k, std::string& s, int32_t& r) {
   IsamFileDesc& d = fb->desc[k];
   if (!d.pathValid) {
-    if (!d.relocate) {
-      Fail(kErrPathLost);
-      return false;
-    }
+    if (!d.relocate) return Fail(kErrPathLost);
     int32_t ignored = 0;
     SearchTree(fb, k, s, r, ignored);
     if (IsamErrorNum != 0) return false;
@@ -91,8 +88,7 @@ bool NextKey(FileBlock fb, uint16_t k, std::string& s, int32_t& r) {
   }
   d.pathValid = true;
   if (d.depth > 0) return true;
-  Fail(kErrNoMoreKeys);
-  return false;
+  return Fail(kErrNoMoreKeys);
 }
 
 }  // namespace isam
@@ -119,5 +115,5 @@ void BTLocateKey(FileBlock fb, uint16_t keyNumber, int32_t& recordNumber, const 
   }
   if (!found && (IsamErrorNum == 0 ||
                  (IsamErrorNum >= IsamErrKeyErrorsFirst && IsamErrorNum <= IsamErrKeyErrorsLast)))
-    Fail(kErrKeyNotFound);
+    SetError(kErrKeyNotFound);
 }

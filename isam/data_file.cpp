@@ -67,9 +67,9 @@ bool ReadDataHeader(FileBlock fb, IsamFileDesc& d, int& keyCount, uint8_t& inUse
   d.length = GetInt32(h + kHeaderRecordLength);
   keyCount = h[kHeaderKeyCount];
   inUse = h[kInUseMarkerOffset];
-  if (keyCount > kMaxKeys) return Fail(kErrHeaderTooManyKeys), false;
-  if (d.length < kMinRecordLength) return Fail(kErrRecordTooShort), false;
-  if (!PlausibleData(d)) return Fail(kErrMustRebuild), false;
+  if (keyCount > kMaxKeys) return Fail(kErrHeaderTooManyKeys);
+  if (d.length < kMinRecordLength) return Fail(kErrRecordTooShort);
+  if (!PlausibleData(d)) return Fail(kErrMustRebuild);
   return true;
 }
 
@@ -79,10 +79,7 @@ bool RereadDataHeader(FileBlock fb) {
   uint8_t inUse = 0;
   if (!ReadDataHeader(fb, d, keyCount, inUse)) return false;
   IsamFileDesc& own = fb->desc[0];
-  if (keyCount != fb->keyCount || d.length != own.length) {
-    Fail(kErrMustRebuild);
-    return false;
-  }
+  if (keyCount != fb->keyCount || d.length != own.length) return Fail(kErrMustRebuild);
   own.firstFree = d.firstFree;
   own.freeCount = d.freeCount;
   own.allocated = d.allocated;

@@ -71,18 +71,15 @@ bool Check(uint16_t code, Mapping m) {
       !network && code == platform::kDosDriveNotReady && CriticalHandlerInstalled();
   if (gCriticalError || driveNotReady) {
     gCriticalError = false;
-    Fail(kErrDriveNotReady);
-    return false;
+    return Fail(kErrDriveNotReady);
   }
   if (gNetworkCritical) {
     gNetworkCritical = false;
-    Fail(kErrDos);
-    return false;
+    return Fail(kErrDos);
   }
   if (code == platform::kDosOk) return true;
   if (IsamDosCode == 0) IsamDosCode = static_cast<int16_t>(code);
-  Fail(MapCode(code, m));
-  return false;
+  return Fail(MapCode(code, m));
 }
 
 uint32_t CopyBufferSize() {
@@ -116,7 +113,7 @@ bool WritePieceAt(const IsamFileRec& f, int64_t position, const char* piece, uin
              Mapping::kHandle)) {
     return false;
   }
-  if (done < length) return Fail(kErrShortWrite), false;
+  if (done < length) return Fail(kErrShortWrite);
   return true;
 }
 
@@ -201,10 +198,7 @@ bool FileRead(const IsamFileRec& f, void* buffer, uint32_t count, uint32_t& done
 bool FileReadExact(const IsamFileRec& f, void* buffer, uint32_t count) {
   uint32_t done = 0;
   if (!FileRead(f, buffer, count, done)) return false;
-  if (done < count) {
-    Fail(kErrShortRead);
-    return false;
-  }
+  if (done < count) return Fail(kErrShortRead);
   return true;
 }
 
@@ -213,10 +207,7 @@ bool FileWrite(const IsamFileRec& f, const void* buffer, uint32_t count) {
   f.uncommitted = true;
   uint32_t done = 0;
   if (!Check(platform::DosWrite(f.handle, buffer, count, done), Mapping::kHandle)) return false;
-  if (done < count) {
-    Fail(kErrShortWrite);
-    return false;
-  }
+  if (done < count) return Fail(kErrShortWrite);
   return true;
 }
 
@@ -230,7 +221,7 @@ bool FileReadAt(const IsamFileRec& f, int64_t position, void* buffer, uint32_t l
                Mapping::kHandle)) {
       return false;
     }
-    if (done < piece) return Fail(kErrShortRead), false;
+    if (done < piece) return Fail(kErrShortRead);
     at += piece;
     position += piece;
     length -= piece;
@@ -280,10 +271,7 @@ bool CommitHandle(IsamFileRec& f, bool shared, bool& reopened) {
     IsamFileRec dup{copy, f.name};
     return FileClose(dup);
   }
-  if (shared) {
-    Fail(kErrSharedCommit);
-    return false;
-  }
+  if (shared) return Fail(kErrSharedCommit);
   reopened = true;
   return FileClose(f) && FileOpen(f, false, false);
 }
@@ -308,10 +296,7 @@ bool FileLockRegion(const IsamFileRec& f, uint32_t offset, uint32_t length,
 bool CopyFile(const std::string& source, const std::string& target, bool deleteSource) {
   uint32_t size = CopyBufferSize();
   std::unique_ptr<char[]> buffer(size >= kCopyGranule ? new (std::nothrow) char[size] : nullptr);
-  if (!buffer) {
-    Fail(kErrCopyMemory);
-    return false;
-  }
+  if (!buffer) return Fail(kErrCopyMemory);
   IsamFileRec from = MakeFileRec(source), to = MakeFileRec(target);
   if (!FileOpen(from, false, true)) return false;
   if (!FileCreate(to)) {

@@ -96,7 +96,7 @@ void CloseAll() {
     }
     ResetStatus();
   }
-  if (failed) Fail(first);
+  if (failed) SetError(first);
 }
 
 }  // namespace isam
@@ -107,14 +107,14 @@ void BTCloseFileBlock(FileBlock& fb) {
   if (!op.ok()) return;
   op.Forget();
   if (!UnlockAtClose(fb)) {
-    Fail(kErrCloseUnlock);
+    SetError(kErrCloseUnlock);
     // The handle stays open, its lock held, so that the caller may retry.
     return;
   }
   bool ok = WriteState(fb);
   ok = CloseFiles(fb) && ok;
   Release(fb);
-  if (!ok) Fail(kErrCloseFailed);
+  if (!ok) SetError(kErrCloseFailed);
 }
 
 // Also when the fileblock is not marked modified: a rewrite writes the data

@@ -49,7 +49,7 @@ bool DefineKeys(FileBlock fb, const IsamKeyDef keyDefs[]) {
   for (int k = 1; k <= fb->keyCount; ++k) {
     IsamFileDesc& d = fb->desc[k];
     uint8_t length = keyDefs[k - 1].KeyLength;
-    if (length < kMinKeyLength || length > kMaxKeyLength) return Fail(kErrBadKeyLength), false;
+    if (length < kMinKeyLength || length > kMaxKeyLength) return Fail(kErrBadKeyLength);
     d.keyLength = length;
     d.duplicates = keyDefs[k - 1].AllowDuplicates != 0;
     d.length = static_cast<int32_t>(PageSizeFor(length));
@@ -82,13 +82,13 @@ void CreateFileBlock(const std::string& name, int32_t recordLength, uint16_t key
                      const IsamKeyDef keyDefs[], bool keepDia) {
   Operation op(nullptr, kCheckNoHandle);
   if (!op.ok()) return;
-  if (int16_t error = CheckArguments(recordLength, keyCount); error != 0) return Fail(error);
+  if (int16_t error = CheckArguments(recordLength, keyCount); error != 0) return SetError(error);
   FileBaseNames base = SplitNames(name.substr(0, 192));
   DeleteOldFiles(base, keepDia);
   std::unique_ptr<IsamFileBlock> fb(new (std::nothrow) IsamFileBlock());
   std::unique_ptr<IsamFileDesc[]> desc(fb ? new (std::nothrow) IsamFileDesc[keyCount + 1]
                                           : nullptr);
-  if (!desc) return Fail(fb ? kErrNoDescriptorMemory : kErrNoCreateMemory);
+  if (!desc) return SetError(fb ? kErrNoDescriptorMemory : kErrNoCreateMemory);
   fb->desc = desc.get();
   fb->keyCount = static_cast<int8_t>(keyCount);
   fb->data = MakeFileRec(ForceExtension(base.data, kDataExtension));

@@ -60,7 +60,7 @@ bool OpenDia(OpenWork& w, const OpenRequest& r) {
   if (IsamErrorNum != kErrFileNotFound) return false;
   ResetStatus();
   if (!r.DiaNeeded()) return true;
-  if (r.readOnly) return Fail(kErrReadOnlyDia), false;
+  if (r.readOnly) return Fail(kErrReadOnlyDia);
   if (!CreateIdleDia(dia) || !FileOpen(dia, r.sharedOpen, r.readOnly)) return false;
   w.dia = DiaState::kCreated;
   return true;
@@ -107,7 +107,7 @@ bool OpenDataFile(OpenWork& w, const OpenRequest& r, int& keyCount, uint8_t& inU
     return false;
   if (!ReadDataHeader(w.fb.get(), header, keyCount, inUse)) return false;
   w.desc.reset(new (std::nothrow) IsamFileDesc[keyCount + 1]);
-  if (!w.desc) return Fail(kErrNoDescriptorMemory), false;
+  if (!w.desc) return Fail(kErrNoDescriptorMemory);
   w.desc[0] = header;
   w.fb->desc = w.desc.get();
   w.fb->keyCount = static_cast<int8_t>(keyCount);
@@ -118,13 +118,13 @@ bool OpenIndexFile(OpenWork& w, const OpenRequest& r) {
   if (w.fb->keyCount == 0) return true;
   if (!FileOpen(w.fb->index, r.sharedOpen, r.readOnly)) {
     if (IsamErrorNum != kErrTooManyFiles && IsamErrorNum != kErrDriveNotReady) {
-      Fail(kErrMustRebuild);
+      SetError(kErrMustRebuild);
     }
     return false;
   }
   if (ReadKeyHeaders(w.fb.get())) return true;
   // An index file cut short: the data file alone holds the records.
-  if (IsamErrorNum == kErrShortRead) Fail(kErrMustRebuild);
+  if (IsamErrorNum == kErrShortRead) SetError(kErrMustRebuild);
   return false;
 }
 
@@ -140,8 +140,8 @@ bool DataFileHolds(FileBlock fb) {
     if (!FileReadAt(fb->data, int64_t{d.firstFree} * d.length, status, sizeof status)) return false;
     holds = GetInt32(status) != 0;
   }
-  if (!holds) Fail(kErrMustRebuild);
-  return holds;
+  if (!holds) return Fail(kErrMustRebuild);
+  return true;
 }
 
 // A DIA file of another size or with a journal: no other station may be
@@ -150,9 +150,8 @@ bool DataFileHolds(FileBlock fb) {
 bool RepairDia(FileBlock fb, const OpenRequest& r) {
   if (r.sharedOpen && !r.readNoLock) {
     int32_t length = StationTableLength(fb->keyCount);
-    if (!LockStationArea(fb->dia, length) || !UnlockStationArea(fb->dia, length)) {
-      return Fail(kErrDos), false;
-    }
+    if (!LockStationArea(fb->dia, length) || !UnlockStationArea(fb->dia, length))
+      return Fail(kErrDos);
   }
   return RollBack(fb);
 }
@@ -169,7 +168,7 @@ bool SettleDia(OpenWork& w, const OpenRequest& r) {
   if (w.dia == DiaState::kAbsent) return true;
   if (w.dia != DiaState::kCreated) w.dia = ClassifyDia(fb);
   bool fresh = w.dia == DiaState::kFresh || (w.dia == DiaState::kCreated && r.DiaNeeded());
-  if (r.readOnly && (fresh || w.dia == DiaState::kRepair)) return Fail(kErrReadOnlyDia), false;
+  if (r.readOnly && (fresh || w.dia == DiaState::kRepair)) return Fail(kErrReadOnlyDia);
   if (w.dia == DiaState::kRepair) {
     if (!RepairDia(fb, r)) return false;
     fresh = true;
@@ -187,11 +186,9 @@ bool MakeNetState(OpenWork& w, const OpenRequest& r) {
   if (!r.sharedArg) return true;
   // The handle and the descriptors were taken from the same free memory.
   int64_t taken = int64_t{sizeof(IsamFileBlock)} + (w.fb->keyCount + 1) * sizeof(IsamFileDesc);
-  if (platform::MaxAvail() < taken + int64_t{sizeof(IsamNetState)}) {
-    return Fail(kErrNoNetMemory), false;
-  }
+  if (platform::MaxAvail() < taken + int64_t{sizeof(IsamNetState)}) return Fail(kErrNoNetMemory);
   w.net.reset(new (std::nothrow) IsamNetState());
-  if (!w.net) return Fail(kErrNoNetMemory), false;
+  if (!w.net) return Fail(kErrNoNetMemory);
   w.net->noLocking = r.readNoLock;
   w.net->slotSize = StationSlotSize(w.fb->keyCount);
   w.net->tableLength = StationTableLength(w.fb->keyCount);
@@ -205,18 +202,15 @@ bool OpenFiles(OpenWork& w, const OpenRequest& r, const std::string& name) {
   w.fb->data = MakeFileRec(ForceExtension(base.data, kDataExtension));
   w.fb->index = MakeFileRec(ForceExtension(base.index, kIndexExtension));
   if (!OpenDia(w, r)) return false;
-  if (r.sharedOpen && !r.readNoLock && !LockOpenByte(w, r)) {
-    return Fail(kErrInUseElsewhere), false;
-  }
+  if (r.sharedOpen && !r.readNoLock && !LockOpenByte(w, r)) return Fail(kErrInUseElsewhere);
   int keyCount = 0;
   uint8_t inUse = 0;
   if (!OpenDataFile(w, r, keyCount, inUse) || !OpenIndexFile(w, r)) return false;
   // Changes were never flushed: the indexes cannot be trusted.
-  if (inUse == kInUse) return Fail(kErrMustRebuild), false;
+  if (inUse == kInUse) return Fail(kErrMustRebuild);
   if (!MakeNetState(w, r) || !SettleDia(w, r) || !DataFileHolds(w.fb.get())) return false;
-  if (r.sharedOpen && !r.readNoLock && !UnlockRegion(w.fb->dia, kDiaLockByte, 1)) {
-    return Fail(kErrOpenUnlockFailed), false;
-  }
+  if (r.sharedOpen && !r.readNoLock && !UnlockRegion(w.fb->dia, kDiaLockByte, 1))
+    return Fail(kErrOpenUnlockFailed);
   return true;
 }
 
@@ -229,19 +223,18 @@ void OpenFileBlock(FileBlock& fb, const std::string& name, bool readOnly, bool r
   OpenRequest r{
       readOnly || readNoLock,     readNoLock, journaled && !(readOnly || readNoLock), shared,
       shared && IsamNetType != 0, keepDia};
-  if (platform::MaxAvail() < static_cast<int32_t>(sizeof(IsamFileBlock))) {
-    return Fail(kErrNoOpenMemory);
-  }
+  if (platform::MaxAvail() < static_cast<int32_t>(sizeof(IsamFileBlock)))
+    return SetError(kErrNoOpenMemory);
   OpenWork w;
   w.fb.reset(new (std::nothrow) IsamFileBlock());
-  if (!w.fb) return Fail(kErrNoOpenMemory);
+  if (!w.fb) return SetError(kErrNoOpenMemory);
   w.fb->readOnly = r.readOnly;  // the repair of a DIA file reads both
   w.fb->journaled = r.journaled;
   if (!OpenFiles(w, r, name)) {
-    if (r.sharedOpen && IsamErrorNum == kErrDos) Fail(kErrInUseElsewhere);
+    if (r.sharedOpen && IsamErrorNum == kErrDos) SetError(kErrInUseElsewhere);
     return;
   }
-  if (!OpenListAppend(w.fb.get())) return Fail(kErrNoOpenMemory);
+  if (!OpenListAppend(w.fb.get())) return SetError(kErrNoOpenMemory);
   w.fb->readOnly = r.readOnly;
   w.fb->journaled = r.journaled;
   w.fb->journalEnd = kJournalStart;

@@ -43,10 +43,7 @@ void PackItems(uint8_t* page, uint8_t keyLength) {
 
 bool UnpackItems(uint8_t* page, uint8_t keyLength) {
   uint16_t n = ItemCount(page);
-  if (n > kMaxItems) {
-    Fail(kErrMustRebuild);
-    return false;
-  }
+  if (n > kMaxItems) return Fail(kErrMustRebuild);
   uint32_t size = PackedItemSize(keyLength);
   for (uint16_t i = n; i >= 2; --i) {
     std::memmove(Item(page, i), page + kPageHeaderSize + (i - 1) * size, size);
@@ -69,8 +66,8 @@ bool PageFitsKey(const uint8_t* page, const IsamFileDesc& d) {
     const uint8_t* item = page + kPageHeaderSize + (i - 1) * kItemSpacing;
     fits = item[kItemKeyOffset] <= d.keyLength && ValidChild(d, GetInt32(item + kItemChildOffset));
   }
-  if (!fits) Fail(kErrMustRebuild);
-  return fits;
+  if (!fits) return Fail(kErrMustRebuild);
+  return true;
 }
 
 int64_t PagePosition(FileBlock fb, uint16_t key, int32_t page) {
@@ -97,15 +94,12 @@ bool PlausibleKey(const IsamFileDesc& d) {
 }
 
 bool CheckPageSize(IsamFileDesc& d) {
-  if (d.length < static_cast<int32_t>(kPageHeaderSize) || (d.length - 6) % kMaxItems != 0) {
-    Fail(kErrPageSizeUneven);
-    return false;
-  }
+  if (d.length < static_cast<int32_t>(kPageHeaderSize) || (d.length - 6) % kMaxItems != 0)
+    return Fail(kErrPageSizeUneven);
   int32_t keyLength = (d.length - static_cast<int32_t>(kPageSizeBase)) / kMaxItems;
   if (d.length < static_cast<int32_t>(kPageSizeBase) || keyLength < kMinKeyLength ||
       keyLength > kMaxKeyLength) {
-    Fail(kErrPageSizeKeyLength);
-    return false;
+    return Fail(kErrPageSizeKeyLength);
   }
   d.keyLength = static_cast<uint8_t>(keyLength);
   return true;
@@ -122,10 +116,7 @@ bool ReadOneKeyHeader(FileBlock fb, uint16_t k) {
   if (!FileReadAt(fb->index, d.slotOffset, h, kKeyHeaderSize)) return false;
   DecodeKeyHeader(h, d);
   if (!CheckPageSize(d)) return false;
-  if (!PlausibleKey(d)) {
-    Fail(kErrMustRebuild);
-    return false;
-  }
+  if (!PlausibleKey(d)) return Fail(kErrMustRebuild);
   d.depth = 0;
   d.headerDirty = d.reused = d.pathValid = false;
   return true;
@@ -152,8 +143,7 @@ bool RereadKeyHeader(FileBlock fb, uint16_t k) {
   int32_t pageSize = d.length;
   if (!ReadOneKeyHeader(fb, k)) return false;
   if (d.length != pageSize) {
-    Fail(kErrMustRebuild);  // another layout than the one this open found
-    return false;
+    return Fail(kErrMustRebuild);  // another layout than the one this open found
   }
   if (d.allocated > fb->rowsInUse) fb->rowsInUse = d.allocated;
   return true;

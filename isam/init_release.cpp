@@ -18,7 +18,10 @@ using namespace isam;
 
 int32_t BTInitIsam(uint8_t netType, int32_t reserveBytes, uint16_t emsBufferLimit) {
   ResetStatus();
-  if (IsamInitialised) return Fail(kErrInitTwice), 0;
+  if (IsamInitialised) {
+    SetError(kErrInitTwice);
+    return 0;
+  }
   IsamOpenList = nullptr;
   IsamProgressProc = nullptr;
   if (!SelectNetworkDriver(netType)) return 0;
@@ -41,12 +44,12 @@ int32_t BTInitIsam(uint8_t netType, int32_t reserveBytes, uint16_t emsBufferLimi
 
 void BTReleaseIsam() {
   ResetStatus();
-  if (!IsamInitialised) return Fail(kErrNotInitialised);
+  if (!IsamInitialised) return SetError(kErrNotInitialised);
   CloseAll();
   if (!IsamSucceeded) return;
   EnterEngineMapping();
   IsamInitialised = false;
   FreePool();
-  if (!ShutDownNetworkDriver()) Fail(kErrNetShutDown);
+  if (!ShutDownNetworkDriver()) SetError(kErrNetShutDown);
   LeaveEngineMapping();
 }

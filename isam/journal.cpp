@@ -45,8 +45,7 @@ bool JournalRepairPair(FileBlock fb, uint16_t file, const uint8_t naming[kHeader
 bool JournalPage(FileBlock fb, uint16_t key, int32_t page, const uint8_t* buffer) {
   uint16_t n = ItemCount(buffer);
   if (n < 1 || n > kMaxItems) {
-    Fail(kErrMustRebuild);  // no page in a tree is empty or overfull
-    return false;
+    return Fail(kErrMustRebuild);  // no page in a tree is empty or overfull
   }
   uint8_t length = fb->desc[key].keyLength;
   uint32_t itemSize = PackedItemSize(length);
@@ -85,7 +84,7 @@ void EndJournaledOperation(FileBlock fb, int16_t rolledBack) {
     return;
   }
   ResetStatus();
-  if (RollBack(fb)) Fail(rolledBack);
+  if (RollBack(fb)) SetError(rolledBack);
 }
 
 }  // namespace isam

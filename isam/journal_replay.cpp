@@ -154,14 +154,13 @@ bool CommitRestored(FileBlock fb) {
 }  // namespace
 
 bool RollBack(FileBlock fb) {
-  if (fb->readOnly) return Fail(kErrReadOnlyRollback), false;
+  if (fb->readOnly) return Fail(kErrReadOnlyRollback);
   DropFileBlock(fb);
   int64_t at = kJournalStart;
   Step step = Step::kNext;
   while (step == Step::kNext) step = ReplayRecord(fb, at);
-  if (step == Step::kFailed || !RereadHeaders(fb) || !CommitRestored(fb)) {
-    return Fail(kErrRollbackFailed), false;
-  }
+  if (step == Step::kFailed || !RereadHeaders(fb) || !CommitRestored(fb))
+    return Fail(kErrRollbackFailed);
   ResetStatus();
   return ResetJournal(fb);
 }

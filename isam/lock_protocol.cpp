@@ -20,8 +20,7 @@ int32_t OwnSlotOffset(FileBlock fb) {
 
 bool LockOwnSlot(FileBlock fb) {
   if (LockRegion(fb->dia, OwnSlotOffset(fb), fb->net->slotSize)) return true;
-  Fail(kErrDos);
-  return false;
+  return Fail(kErrDos);
 }
 
 bool UnlockOwnSlot(FileBlock fb) {
@@ -140,15 +139,14 @@ bool LockFileBlockRegions(FileBlock fb) {
     platform::Delay(IsamLockDelay);
   }
   if (byte) UnlockRegion(fb->dia, kDiaLockByte, 1);
-  return Fail(kErrLockBusy), false;
+  return Fail(kErrLockBusy);
 }
 
 bool UnlockFileBlockRegions(FileBlock fb) {
   bool area = UnlockStationArea(fb->dia, fb->net->tableLength);
   bool byte = UnlockRegion(fb->dia, kDiaLockByte, 1);
   if (area && byte) return true;
-  Fail(kErrUnlockFailed);
-  return false;
+  return Fail(kErrUnlockFailed);
 }
 
 bool TakeTemporaryReadLock(FileBlock fb) {
@@ -159,7 +157,7 @@ bool TakeTemporaryReadLock(FileBlock fb) {
 
 void ReleaseTemporaryReadLock(FileBlock fb) {
   fb->net->temporaryLock = false;
-  if (!UnlockOwnSlot(fb)) Fail(kErrReadUnlockFailed);
+  if (!UnlockOwnSlot(fb)) SetError(kErrReadUnlockFailed);
 }
 
 bool WriteBack(FileBlock fb) {
@@ -195,7 +193,7 @@ void BTLockFileBlock(FileBlock fb) {
   if (!Refresh(fb, false) || (fb->journaled && !ResetJournal(fb))) {
     int16_t error = IsamErrorNum;
     UnlockFileBlockRegions(fb);
-    Fail(error);
+    SetError(error);
     return;
   }
   net->locked = true;

@@ -87,8 +87,7 @@ bool SelectNetworkDriver(uint8_t type) {
     gDriver = &d;
     return true;
   }
-  Fail(kErrBadNetType);
-  return false;
+  return Fail(kErrBadNetType);
 }
 
 bool ShutDownNetworkDriver() {

@@ -17,15 +17,13 @@ bool IsOpenFileBlock(FileBlock fb) {
 namespace {
 
 bool CheckHandle(FileBlock fb, unsigned checks, uint16_t key) {
-  if (!IsOpenFileBlock(fb)) return Fail(kErrBadHandleMagic), false;
+  if (!IsOpenFileBlock(fb)) return Fail(kErrBadHandleMagic);
   bool unlocked = fb->net != nullptr && !fb->net->locked;
-  if ((checks & kCheckModify) && unlocked) return Fail(kErrNotLocked), false;
-  if ((checks & kCheckKey) && (key == 0 || key > fb->keyCount)) {
-    return Fail(kErrBadKeyNumber), false;
-  }
+  if ((checks & kCheckModify) && unlocked) return Fail(kErrNotLocked);
+  if ((checks & kCheckKey) && (key == 0 || key > fb->keyCount)) return Fail(kErrBadKeyNumber);
   if ((checks & kCheckRead) && unlocked && !fb->net->noLocking) {
     if (!TakeTemporaryReadLock(fb)) {
-      if (IsamErrorNum == kErrDos) Fail(kErrReadLockFailed);
+      if (IsamErrorNum == kErrDos) SetError(kErrReadLockFailed);
       return false;
     }
   }
@@ -37,7 +35,7 @@ bool CheckHandle(FileBlock fb, unsigned checks, uint16_t key) {
 Operation::Operation(FileBlock fb, unsigned checks, uint16_t key) {
   ResetStatus();
   if (!IsamInitialised) {
-    Fail(kErrNotInitialised);
+    SetError(kErrNotInitialised);
     return;
   }
   if (checks & kCheckNoHandle) {
@@ -56,7 +54,7 @@ Operation::~Operation() {
   LeaveEngineMapping();
   if (fb_ == nullptr) return;
   if (IsamErrorNum == kErrDos && (fb_->readOnly || fb_->net != nullptr)) {
-    Fail(kErrDosReadOnlyOrShared);
+    SetError(kErrDosReadOnlyOrShared);
   }
   if (fb_->net != nullptr && fb_->net->temporaryLock) ReleaseTemporaryReadLock(fb_);
 }

@@ -179,8 +179,7 @@ void TakeNormalBuffers(int32_t reserve, bool minimal, MemoryLeft& mem, PoolCount
 bool ReadPage(PageNode* node, FileBlock fb, uint16_t key, int32_t page) {
   const IsamFileDesc& d = fb->desc[key];
   if (page < 1 || page > d.allocated) {
-    Fail(kErrMustRebuild);  // a page number outside the key's pages
-    return false;
+    return Fail(kErrMustRebuild);  // a page number outside the key's pages
   }
   uint8_t* buffer = BufferAddress(node);
   if (buffer == nullptr) return false;
@@ -231,8 +230,7 @@ bool BuildPool(int32_t reserveBytes, bool minimal, uint16_t emsLimit, PoolCounts
   TakeNormalBuffers(reserveBytes, minimal, mem, counts);
   if (uint32_t{counts.ems} + counts.normal < kMinBuffers) {
     FreePool();
-    Fail(kErrTooFewBuffers);
-    return false;
+    return Fail(kErrTooFewBuffers);
   }
   return true;
 }

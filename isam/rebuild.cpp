@@ -90,7 +90,7 @@ void EndWith(Rebuild& rb, int16_t e) {
   rb.newRecord.reset();
   if (rb.fb) BTCloseFileBlock(rb.fb);
   if (!rb.copied) MarkUnfinished(rb);
-  Fail(e);
+  SetError(e);
 }
 
 std::string UpperCaseName(const std::string& name) {
@@ -122,10 +122,7 @@ bool MoveDataAside(Rebuild& rb) {
     ResetStatus();
     return true;
   }
-  if (!rb.names.separateSave) {
-    Fail(kErrRebuildRename);
-    return false;
-  }
+  if (!rb.names.separateSave) return Fail(kErrRebuildRename);
   ResetStatus();
   FileDelete(MakeFileRec(rb.names.index));
   ResetStatus();
@@ -244,11 +241,11 @@ void BTRegenerateFileBlock(const std::string& name, int32_t newRecordLength, int
   rb.keyBuilder = keyBuilder;
   rb.filter = recordFilter;
   if (newRecordLength > kMaxRebuildRecord || oldRecordLength > kMaxRebuildRecord) {
-    Fail(kErrRebuildRecordLength);
+    SetError(kErrRebuildRecordLength);
     return;
   }
   if (!NamesApart(rb.names)) {
-    Fail(kErrRebuildRename);
+    SetError(kErrRebuildRename);
     return;
   }
   if (!rb.lock.Take(rb.names.data, rb.names.saved, rb.names.dia)) return;
@@ -268,7 +265,7 @@ void BTRegenerateFileBlock(const std::string& name, int32_t newRecordLength, int
     rb.newRecord.reset();
     BTCloseFileBlock(rb.fb);
     MarkUnfinished(rb);
-    Fail(kErrRebuildMemory);
+    SetError(kErrRebuildMemory);
     return;
   }
   if (!CopyRecords(rb)) return;

@@ -50,8 +50,7 @@ bool ProgressGoesOn(const Run& run, int16_t k, int32_t r, int32_t written) {
   if (!IsamProgressProc) return true;
   IsamProgressProc(k, r, written, run.p.record, static_cast<uint16_t>(run.p.recordLength));
   if (IsamSucceeded) return true;
-  Fail(kErrProgressStopped);
-  return false;
+  return Fail(kErrProgressStopped);
 }
 
 // Record r repeats a unique key k. It goes to the report, its entries in
@@ -167,7 +166,7 @@ bool GatherKey(Run& run, int16_t k, SortBuffers& b) {
     if (!IsLiveRecord(run.p.record)) continue;
     std::string key = KeyText(run, k);
     if (!key.empty() || IndexEmptyKeys) {
-      if (key.size() > d.keyLength) return Fail(kErrKeyTooLong), false;
+      if (key.size() > d.keyLength) return Fail(kErrKeyTooLong);
       if (Gather(b, key, r, !d.duplicates))
         ++written;
       else if (!RemoveDuplicate(run, k, r, key))
@@ -192,7 +191,7 @@ bool SortKey(Run& run, int16_t k, SortBuffers& b) {
   bool built = b.used == 0 ||
                (MarkModified(run.p.fb) &&
                 BuildSortedIndex(run.p.fb, static_cast<uint16_t>(k), b.entries.get(), b.used));
-  if (!walked) Fail(error);
+  if (!walked) SetError(error);
   return walked && built;
 }
 

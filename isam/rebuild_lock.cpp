@@ -50,8 +50,7 @@ bool MarkDataFileOpen(const IsamFileRec& data) {
            platform::kDosOk;
   };
   if (WithRetries(share)) return true;
-  Fail(kErrInUseElsewhere);
-  return false;
+  return Fail(kErrInUseElsewhere);
 }
 
 // The parts are tried together, and a try that misses one lets go of the
@@ -72,8 +71,7 @@ bool RebuildLock::Take(const std::string& data, const std::string& saved, const 
   });
   if (ok && error == kErrLockBusy) return true;
   Release();
-  Fail(error);
-  return false;
+  return Fail(error);
 }
 
 void RebuildLock::Release() {
@@ -101,7 +99,7 @@ bool RebuildLock::OpenDia(const std::string& name) {
 bool RebuildLock::OpenFile(IsamFileRec& f, const std::string& name) {
   f = MakeFileRec(name);
   if (!FileExists(name) || FileOpen(f, true, false)) return true;
-  if (IsamErrorNum == kErrFileNotFound) Fail(kErrLockBusy);
+  if (IsamErrorNum == kErrFileNotFound) SetError(kErrLockBusy);
   return false;
 }
 

@@ -21,8 +21,7 @@ bool Report::Add(const std::string& key, int16_t keyNumber, const void* record, 
     uint16_t code = platform::DosCreate(file_.name, file_.handle);
     if (code != platform::kDosOk) {
       file_.handle = platform::kNoHandle;
-      Fail(static_cast<int16_t>(kErrIoBase + code));
-      return false;
+      return Fail(static_cast<int16_t>(kErrIoBase + code));
     }
   }
   std::string entry = "Key " + key + "\r\nwith Number " + std::to_string(keyNumber) +
@@ -33,10 +32,7 @@ bool Report::Add(const std::string& key, int16_t keyNumber, const void* record, 
       platform::DosWrite(file_.handle, entry.data(), static_cast<uint32_t>(entry.size()), done);
   // A DOS error is the run time's I/O error; a short write is a full disk.
   if (code == platform::kDosOk && done != entry.size()) code = kIoWriteError;
-  if (code != platform::kDosOk) {
-    Fail(static_cast<int16_t>(kErrIoBase + code));
-    return false;
-  }
+  if (code != platform::kDosOk) return Fail(static_cast<int16_t>(kErrIoBase + code));
   return true;
 }
 

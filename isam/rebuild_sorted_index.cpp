@@ -76,7 +76,7 @@ bool PageWriter::Take() {
   rowCapacity_ = std::max(1u, kRowBufferBytes / rowSize);
   page_.reset(new (std::nothrow) uint8_t[PageSizeFor(length_)]);
   rows_.reset(new (std::nothrow) uint8_t[size_t{rowCapacity_} * rowSize]);
-  if (!page_ || !rows_) return Fail(kErrRebuildMemory), false;
+  if (!page_ || !rows_) return Fail(kErrRebuildMemory);
   return true;
 }
 

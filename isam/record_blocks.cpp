@@ -17,14 +17,14 @@ RecordBlocks::RecordBlocks(FileBlock fb, int32_t count, uint32_t blockBytes)
 
 bool RecordBlocks::Take() {
   block_.reset(new (std::nothrow) uint8_t[size_t{perBlock_} * length_]);
-  if (!block_) return Fail(kErrRebuildMemory), false;
+  if (!block_) return Fail(kErrRebuildMemory);
   return true;
 }
 
 bool RecordBlocks::Next(uint8_t* record) {
   if (next_ == end_) {
     auto n = static_cast<int32_t>(std::min<int64_t>(perBlock_, int64_t{count_} - next_ + 1));
-    if (n <= 0) return Fail(kErrShortRead), false;
+    if (n <= 0) return Fail(kErrShortRead);
     if (!FileReadAt(fb_->data, int64_t{next_} * length_, block_.get(),
                     static_cast<uint32_t>(n) * length_))
       return false;

@@ -101,7 +101,7 @@ void BTReadRecord(FileBlock fb, int32_t recordNumber, void* buffer, bool noReadL
 void BTRewriteRecord(FileBlock fb, int32_t recordNumber, const void* buffer, bool noLockCheck) {
   Operation op(fb, noLockCheck ? kCheckHandle : kCheckModify);
   if (!op.ok()) return;
-  if (recordNumber == 0) return Fail(kErrRewriteRecordZero);
+  if (recordNumber == 0) return SetError(kErrRewriteRecordZero);
   if (!FileWriteAt(fb->data, RecordPosition(fb, recordNumber), buffer, RecordLength(fb))) return;
   if (fb->journaled && !SharedOnNetwork(fb)) CommitData(fb);
 }
@@ -109,7 +109,7 @@ void BTRewriteRecord(FileBlock fb, int32_t recordNumber, const void* buffer, boo
 void BTEraseRecord(FileBlock fb, int32_t recordNumber) {
   Operation op(fb, kCheckModify);
   if (!op.ok()) return;
-  if (recordNumber == 0) return Fail(kErrEraseRecordZero);
+  if (recordNumber == 0) return SetError(kErrEraseRecordZero);
   if (!MarkModified(fb)) return;
   EraseRecord(fb, recordNumber);
   if (fb->journaled) EndJournaledOperation(fb, kErrEraseRolledBack);

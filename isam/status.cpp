@@ -22,9 +22,14 @@ void ResetStatus() {
   gNetworkCritical = false;
 }
 
-void Fail(int16_t error) {
+void SetError(int16_t error) {
   IsamSucceeded = false;
   IsamErrorNum = error;
+}
+
+bool Fail(int16_t error) {
+  SetError(error);
+  return false;
 }
 
 void InstallCriticalHandler() {

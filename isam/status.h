@@ -27,7 +27,10 @@ enum DosCall : uint16_t {
 // IsamSucceeded true, the numbers 0, both critical flags clear.
 void ResetStatus();
 // IsamSucceeded false and IsamErrorNum := error.
-void Fail(int16_t error);
+void SetError(int16_t error);
+// SetError, and false: a step that reports its failure through the status
+// ends with `return Fail(error);`.
+[[nodiscard]] bool Fail(int16_t error);
 
 // Set by the critical-error handler, consumed by the next DOS-call check.
 extern bool gCriticalError;
