@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "isam/dos_layer.h"
 #include "isam/isam.h"
@@ -100,13 +101,13 @@ struct IsamFileBlock {
   int8_t keyCount = 0;
   int32_t rowSize = 0;
   int32_t rowsInUse = 0;
-  isam::IsamFileDesc* desc = nullptr;  // keyCount + 1 entries
+  std::unique_ptr<isam::IsamFileDesc[]> desc;  // keyCount + 1 entries
   bool modified = false;
   bool markerCommitted = false;  // the in-use marker of this flush cycle is on disk
   bool readOnly = false;
   bool journaled = false;
-  isam::IsamNetState* net = nullptr;
-  int64_t journalEnd = 1;  // where the next journal record goes in the DIA file
+  std::unique_ptr<isam::IsamNetState> net;  // opened Shared
+  int64_t journalEnd = 1;                   // where the next journal record goes in the DIA file
 };
 
 namespace isam {

@@ -1,4 +1,5 @@
 // BTCloseFileBlock, BTSyncFileBlock and the close-all step.
+#include <memory>
 #include <vector>
 
 #include "isam/data_file.h"
@@ -39,14 +40,12 @@ bool CloseFiles(FileBlock fb) {
   return FileClose(fb->data) && ok;
 }
 
-// Frees the handle; every path of close ends here.
+// Frees the handle, with its descriptors and network state, which open
+// handed to the caller; every path of close ends here.
 void Release(FileBlock& fb) {
-  delete fb->net;
-  fb->net = nullptr;
+  std::unique_ptr<IsamFileBlock> owned(fb);
   OpenListRemove(fb);
-  delete[] fb->desc;
-  fb->magic = 0;
-  delete fb;
+  owned->magic = 0;
   fb = nullptr;
 }
 

@@ -86,10 +86,9 @@ void CreateFileBlock(const std::string& name, int32_t recordLength, uint16_t key
   FileBaseNames base = SplitNames(name.substr(0, 192));
   DeleteOldFiles(base, keepDia);
   std::unique_ptr<IsamFileBlock> fb(new (std::nothrow) IsamFileBlock());
-  std::unique_ptr<IsamFileDesc[]> desc(fb ? new (std::nothrow) IsamFileDesc[keyCount + 1]
-                                          : nullptr);
-  if (!desc) return SetError(fb ? kErrNoDescriptorMemory : kErrNoCreateMemory);
-  fb->desc = desc.get();
+  if (!fb) return SetError(kErrNoCreateMemory);
+  fb->desc.reset(new (std::nothrow) IsamFileDesc[keyCount + 1]);
+  if (!fb->desc) return SetError(kErrNoDescriptorMemory);
   fb->keyCount = static_cast<int8_t>(keyCount);
   fb->data = MakeFileRec(ForceExtension(base.data, kDataExtension));
   fb->index = MakeFileRec(ForceExtension(base.index, kIndexExtension));

@@ -29,11 +29,10 @@ struct OpenRequest {
 
 enum class DiaState { kAbsent, kCreated, kFresh, kValid, kRepair };
 
-// Everything a failed open must take back.
+// Everything a failed open must take back: the fileblock frees its
+// descriptors and network state, this closes its files.
 struct OpenWork {
   std::unique_ptr<IsamFileBlock> fb;
-  std::unique_ptr<IsamFileDesc[]> desc;
-  std::unique_ptr<IsamNetState> net;
   DiaState dia = DiaState::kAbsent;
 
   ~OpenWork() {
@@ -106,10 +105,9 @@ bool OpenDataFile(OpenWork& w, const OpenRequest& r, int& keyCount, uint8_t& inU
   if (!FileOpen(w.fb->data, r.sharedOpen, r.readOnly) || !MarkDataFileOpen(w.fb->data))
     return false;
   if (!ReadDataHeader(w.fb.get(), header, keyCount, inUse)) return false;
-  w.desc.reset(new (std::nothrow) IsamFileDesc[keyCount + 1]);
-  if (!w.desc) return Fail(kErrNoDescriptorMemory);
-  w.desc[0] = header;
-  w.fb->desc = w.desc.get();
+  w.fb->desc.reset(new (std::nothrow) IsamFileDesc[keyCount + 1]);
+  if (!w.fb->desc) return Fail(kErrNoDescriptorMemory);
+  w.fb->desc[0] = header;
   w.fb->keyCount = static_cast<int8_t>(keyCount);
   return true;
 }
@@ -187,12 +185,11 @@ bool MakeNetState(OpenWork& w, const OpenRequest& r) {
   // The handle and the descriptors were taken from the same free memory.
   int64_t taken = int64_t{sizeof(IsamFileBlock)} + (w.fb->keyCount + 1) * sizeof(IsamFileDesc);
   if (platform::MaxAvail() < taken + int64_t{sizeof(IsamNetState)}) return Fail(kErrNoNetMemory);
-  w.net.reset(new (std::nothrow) IsamNetState());
-  if (!w.net) return Fail(kErrNoNetMemory);
-  w.net->noLocking = r.readNoLock;
-  w.net->slotSize = StationSlotSize(w.fb->keyCount);
-  w.net->tableLength = StationTableLength(w.fb->keyCount);
-  w.fb->net = w.net.get();  // owned by w.net until the open succeeds
+  w.fb->net.reset(new (std::nothrow) IsamNetState());
+  if (!w.fb->net) return Fail(kErrNoNetMemory);
+  w.fb->net->noLocking = r.readNoLock;
+  w.fb->net->slotSize = StationSlotSize(w.fb->keyCount);
+  w.fb->net->tableLength = StationTableLength(w.fb->keyCount);
   return true;
 }
 
@@ -238,10 +235,8 @@ void OpenFileBlock(FileBlock& fb, const std::string& name, bool readOnly, bool r
   w.fb->readOnly = r.readOnly;
   w.fb->journaled = r.journaled;
   w.fb->journalEnd = kJournalStart;
-  w.net.release();
   w.fb->magic = kIsamMagic;
-  w.desc.release();
-  fb = w.fb.release();
+  fb = w.fb.release();  // the caller's until BTCloseFileBlock
 }
 
 }  // namespace isam

@@ -172,7 +172,7 @@ bool WriteBack(FileBlock fb) {
 }
 
 bool UnlockAtClose(FileBlock fb) {
-  IsamNetState* net = fb->net;
+  IsamNetState* net = fb->net.get();
   if (net == nullptr || net->noLocking || !net->locked) return true;
   if (!fb->readOnly && !WriteBack(fb)) return false;
   if (!UnlockFileBlockRegions(fb)) return false;
@@ -187,7 +187,7 @@ void BTLockFileBlock(FileBlock fb) {
   using namespace isam;
   Operation op(fb, kCheckHandle);
   if (!op.ok()) return;
-  IsamNetState* net = fb->net;
+  IsamNetState* net = fb->net.get();
   if (net == nullptr || net->noLocking || net->locked) return;
   if (!LockFileBlockRegions(fb)) return;
   if (!Refresh(fb, false) || (fb->journaled && !ResetJournal(fb))) {

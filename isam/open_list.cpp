@@ -1,3 +1,4 @@
+#include <memory>
 #include <new>
 
 #include "isam/fileblock.h"
@@ -5,20 +6,19 @@
 namespace isam {
 
 bool OpenListAppend(FileBlock fb) {
-  auto* node = new (std::nothrow) OpenListNode{nullptr, fb};
-  if (node == nullptr) return false;
+  std::unique_ptr<OpenListNode> node(new (std::nothrow) OpenListNode{nullptr, fb});
+  if (!node) return false;
   OpenListNode** at = &IsamOpenList;
   while (*at != nullptr) at = &(*at)->next;
-  *at = node;
+  *at = node.release();  // the list's until OpenListRemove
   return true;
 }
 
 bool OpenListRemove(FileBlock fb) {
   for (OpenListNode** at = &IsamOpenList; *at != nullptr; at = &(*at)->next) {
     if ((*at)->fileBlock == fb) {
-      OpenListNode* node = *at;
+      std::unique_ptr<OpenListNode> node(*at);
       *at = node->next;
-      delete node;
       return true;
     }
   }
