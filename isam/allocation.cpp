@@ -8,11 +8,11 @@
 namespace isam {
 namespace {
 
-const IsamFileRec& FileOf(FileBlock fb, uint16_t file) {
+const IsamFileRec& FileOf(const IsamFileBlock* fb, uint16_t file) {
   return file == 0 ? fb->data : fb->index;
 }
 
-bool ReadLink(FileBlock fb, uint16_t file, int32_t n, int32_t& link) {
+bool ReadLink(const IsamFileBlock* fb, uint16_t file, int32_t n, int32_t& link) {
   uint8_t bytes[4];
   if (!FileReadAt(FileOf(fb, file), NumberPosition(fb, file, n), bytes, 4)) return false;
   link = GetInt32(bytes);
@@ -35,7 +35,7 @@ bool GrowRows(FileBlock fb, int32_t page) {
 
 }  // namespace
 
-int64_t NumberPosition(FileBlock fb, uint16_t file, int32_t n) {
+int64_t NumberPosition(const IsamFileBlock* fb, uint16_t file, int32_t n) {
   return file == 0 ? int64_t{n} * fb->desc[0].length : PagePosition(fb, file, n);
 }
 

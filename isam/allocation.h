@@ -12,7 +12,7 @@
 namespace isam {
 
 // Byte position of record n (file 0) or of page n of key `file`.
-int64_t NumberPosition(FileBlock fb, uint16_t file, int32_t n);
+int64_t NumberPosition(const IsamFileBlock* fb, uint16_t file, int32_t n);
 
 // Takes the first free number, or a new one past the allocated count; a
 // new page beyond the fileblock's rows grows the index file by one row.

@@ -8,7 +8,7 @@
 
 namespace isam {
 
-void EncodeDataHeader(FileBlock fb, uint8_t inUse, uint8_t out[kDataHeaderSize]) {
+void EncodeDataHeader(const IsamFileBlock* fb, uint8_t inUse, uint8_t out[kDataHeaderSize]) {
   const IsamFileDesc& d = fb->desc[0];
   PutInt32(out + kHeaderFirstFree, d.firstFree);
   PutInt32(out + kHeaderFreeCount, d.freeCount);

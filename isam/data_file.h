@@ -8,7 +8,7 @@
 namespace isam {
 
 // The 21 header bytes from the data descriptor and key count.
-void EncodeDataHeader(FileBlock fb, uint8_t inUse, uint8_t out[kDataHeaderSize]);
+void EncodeDataHeader(const IsamFileBlock* fb, uint8_t inUse, uint8_t out[kDataHeaderSize]);
 // Writes the header with the in-use marker 0 and marks it clean.
 bool WriteDataHeader(FileBlock fb);
 bool WriteInUseMarker(FileBlock fb, uint8_t value);

@@ -113,12 +113,12 @@ struct IsamFileBlock {
 namespace isam {
 
 // Shared on a network: opened Shared while a network type is in use.
-inline bool SharedOnNetwork(FileBlock fb) {
+inline bool SharedOnNetwork(const IsamFileBlock* fb) {
   return fb->net != nullptr && IsamNetType != 0;
 }
 // The DIA file is kept open for a network state without ReadNoLock, or
 // for a journaled fileblock without one.
-inline bool KeepsDiaOpen(FileBlock fb) {
+inline bool KeepsDiaOpen(const IsamFileBlock* fb) {
   return fb->net != nullptr ? !fb->net->noLocking : fb->journaled;
 }
 

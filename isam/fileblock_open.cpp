@@ -86,7 +86,7 @@ bool LockOpenByte(OpenWork& w, const OpenRequest& r) {
   return false;
 }
 
-DiaState ClassifyDia(FileBlock fb) {
+DiaState ClassifyDia(const IsamFileBlock* fb) {
   uint32_t size = 0;
   if (!FileSize(fb->dia, size)) return DiaState::kRepair;
   if (size == kIdleDiaSize) return DiaState::kFresh;
@@ -128,7 +128,7 @@ bool OpenIndexFile(OpenWork& w, const OpenRequest& r) {
 
 // The data file holds every record its header counts, and its free chain
 // starts at an erased record (a live one has the status 0).
-bool DataFileHolds(FileBlock fb) {
+bool DataFileHolds(const IsamFileBlock* fb) {
   const IsamFileDesc& d = fb->desc[0];
   uint32_t size = 0;
   if (!FileSize(fb->data, size)) return false;

@@ -70,7 +70,7 @@ bool PageFitsKey(const uint8_t* page, const IsamFileDesc& d) {
   return true;
 }
 
-int64_t PagePosition(FileBlock fb, uint16_t key, int32_t page) {
+int64_t PagePosition(const IsamFileBlock* fb, uint16_t key, int32_t page) {
   return int64_t{page} * fb->rowSize + fb->desc[key].slotOffset;
 }
 

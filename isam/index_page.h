@@ -67,7 +67,7 @@ bool UnpackItems(uint8_t* page, uint8_t keyLength);
 bool PageFitsKey(const uint8_t* page, const IsamFileDesc& d);
 
 // Position of page p of key k in the index file.
-int64_t PagePosition(FileBlock fb, uint16_t key, int32_t page);
+int64_t PagePosition(const IsamFileBlock* fb, uint16_t key, int32_t page);
 
 // Reads and checks every key header after the index file was opened;
 // sets row size and rows in use.

@@ -20,7 +20,8 @@ enum class Step { kNext, kEnd, kFailed };
 // Reads `length` bytes at `at`; false at the end of the file, which ends
 // the journal (a record cut short was never committed, so nothing it
 // covers was changed).
-bool ReadRecordBytes(FileBlock fb, int64_t at, uint8_t* bytes, uint32_t length, Step& step) {
+bool ReadRecordBytes(const IsamFileBlock* fb, int64_t at, uint8_t* bytes, uint32_t length,
+                     Step& step) {
   uint32_t done = 0;
   step = Step::kFailed;
   if (!FileSeek(fb->dia, at) || !FileRead(fb->dia, bytes, length, done)) return false;
@@ -58,7 +59,7 @@ Step ReplayPage(FileBlock fb, int64_t& at, uint16_t n) {
 }
 
 // The header image decoded as a descriptor, checked before it is used.
-bool DecodeImage(FileBlock fb, uint16_t file, const uint8_t* image, IsamFileDesc& d) {
+bool DecodeImage(const IsamFileBlock* fb, uint16_t file, const uint8_t* image, IsamFileDesc& d) {
   const IsamFileDesc& now = fb->desc[file];
   d.firstFree = GetInt32(image + kKeyFirstFree);
   d.freeCount = GetInt32(image + kKeyFreeCount);

@@ -14,21 +14,21 @@
 namespace isam {
 namespace {
 
-int32_t OwnSlotOffset(FileBlock fb) {
+int32_t OwnSlotOffset(const IsamFileBlock* fb) {
   return static_cast<int32_t>(kDiaTableOffset) + IsamStationNumber * fb->net->slotSize;
 }
 
-bool LockOwnSlot(FileBlock fb) {
+bool LockOwnSlot(const IsamFileBlock* fb) {
   if (LockRegion(fb->dia, OwnSlotOffset(fb), fb->net->slotSize)) return true;
   return Fail(kErrDos);
 }
 
-bool UnlockOwnSlot(FileBlock fb) {
+bool UnlockOwnSlot(const IsamFileBlock* fb) {
   return UnlockRegion(fb->dia, OwnSlotOffset(fb), fb->net->slotSize);
 }
 
 // The table marker and the own slot; valid when the marker is 2000.
-bool ReadOwnSlot(FileBlock fb, bool& valid, ChangeSet& slot) {
+bool ReadOwnSlot(const IsamFileBlock* fb, bool& valid, ChangeSet& slot) {
   uint8_t head[3];
   valid = false;
   if (!FileReadAt(fb->dia, 0, head, sizeof head)) return false;

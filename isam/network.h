@@ -50,7 +50,7 @@ int32_t StationTableLength(int keyCount);
 // A change set: bit 0 the data header, bit k key k, bit keyCount + 1
 // "something changed"; bit i in byte i / 8, lowest bit first.
 using ChangeSet = std::vector<uint8_t>;
-ChangeSet AllBits(FileBlock fb);
+ChangeSet AllBits(const IsamFileBlock* fb);
 // ORs the set into every other station's slot and clears this station's;
 // the first chunk carries the table marker (needs the fileblock lock).
 bool WriteChangeSet(FileBlock fb, const ChangeSet& set);

@@ -7,7 +7,7 @@
 
 namespace isam {
 
-bool IsOpenFileBlock(FileBlock fb) {
+bool IsOpenFileBlock(const IsamFileBlock* fb) {
   for (OpenListNode* n = IsamOpenList; n != nullptr; n = n->next) {
     if (n->fileBlock == fb) return fb->magic == kIsamMagic;
   }

@@ -37,6 +37,6 @@ class Operation {
 
 // True when fb is an open fileblock of this program; never reads through
 // a handle that is not in the open list.
-bool IsOpenFileBlock(FileBlock fb);
+bool IsOpenFileBlock(const IsamFileBlock* fb);
 
 }  // namespace isam

@@ -11,12 +11,12 @@
 namespace isam {
 namespace {
 
-int64_t RecordPosition(FileBlock fb, int32_t n) {
+int64_t RecordPosition(const IsamFileBlock* fb, int32_t n) {
   return NumberPosition(fb, 0, n);
 }
 constexpr int32_t kLiveRecordStatus = 0;  // the first four bytes of a live record
 
-uint32_t RecordLength(FileBlock fb) {
+uint32_t RecordLength(const IsamFileBlock* fb) {
   return static_cast<uint32_t>(fb->desc[0].length);
 }
 

@@ -18,7 +18,7 @@ bool HasBit(const ChangeSet& set, int i) {
   return byte < set.size() && (set[byte] >> (i % 8) & 1) != 0;
 }
 
-bool IsAllBits(FileBlock fb, const ChangeSet& set) {
+bool IsAllBits(const IsamFileBlock* fb, const ChangeSet& set) {
   for (int i = 0; i <= fb->keyCount + 1; ++i) {
     if (!HasBit(set, i)) return false;
   }
@@ -59,7 +59,7 @@ bool RereadPart(FileBlock fb, int i) {
 
 }  // namespace
 
-ChangeSet AllBits(FileBlock fb) {
+ChangeSet AllBits(const IsamFileBlock* fb) {
   ChangeSet set(fb->net->slotSize, 0);
   for (int i = 0; i <= fb->keyCount + 1; ++i) set[i / 8] |= static_cast<uint8_t>(1 << (i % 8));
   return set;
