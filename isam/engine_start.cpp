@@ -34,9 +34,6 @@ void EngineExit() {
   RestoreCriticalHandler();
 }
 
-// DOS before 3.3 has no commit function; this platform always has one.
-void CheckDosVersion() {}
-
 }  // namespace
 
 void IsamUnitStart() {
@@ -48,7 +45,8 @@ void IsamUnitStart() {
   IsamProgressProc = nullptr;
   IsamStationNumber = 0;
   IsamInitialised = false;
-  CheckDosVersion();
+  // IsamUseCommit stays set: the commit function that DOS before 3.3
+  // lacks is always there on this platform.
   platform::InstallExitHandler(EngineExit);
 }
 

@@ -232,8 +232,6 @@ void OpenFileBlock(FileBlock& fb, const std::string& name, bool readOnly, bool r
     return;
   }
   if (!OpenListAppend(w.fb.get())) return SetError(kErrNoOpenMemory);
-  w.fb->readOnly = r.readOnly;
-  w.fb->journaled = r.journaled;
   w.fb->journalEnd = kJournalStart;
   w.fb->magic = kIsamMagic;
   fb = w.fb.release();  // the caller's until BTCloseFileBlock
