@@ -3,6 +3,7 @@
 #include <set>
 
 #include "isam/rebuild.h"
+#include "platform/fault_injection.h"
 #include "platform/process.h"
 #include "tests/isam/rebuild/index_dump.h"
 #include "tests/isam/rebuild/rebuild_fixture.h"
@@ -192,16 +193,6 @@ TEST_F(RebuildTest, ReportThatCannotBeCreatedFailsWith9500PlusIoError) {
   EXPECT_TRUE(std::filesystem::is_directory("MAIN.MSG"));
 }
 
-}  // namespace
-
-#if __has_include("platform/fault_injection.h")
-#include "platform/fault_injection.h"
-#define HALB_FAULT_SEAM 1
-#endif
-
-namespace {
-
-#ifdef HALB_FAULT_SEAM
 // The seam is armed at the key phase's call for record 2, just before
 // record 3 repeats key 1: the next changing file operations are the
 // creation of the report and its first write.
@@ -209,7 +200,6 @@ const char* faultPlan = "";
 void ArmBeforeTheDuplicate(int16_t key, int32_t record, int32_t, const void*, uint16_t) {
   if (key == 1 && record == 2) platform::ArmFault(faultPlan);
 }
-#endif
 
 struct ReportFault {
   const char* plan;
@@ -224,9 +214,6 @@ class ReportFaultTest : public RebuildTest, public ::testing::WithParamInterface
 
 // A DOS failure with code 5 (access denied) is the run time's I/O error 5.
 TEST_P(ReportFaultTest, DosErrorOnTheReportFailsWith9500PlusIoError) {
-#ifndef HALB_FAULT_SEAM
-  GTEST_SKIP() << "the platform has no fault-injection seam";
-#else
   Bytes again = MakeRecord({"ONE", "K7", "G", "again"});
   WriteFile("MAIN.DAT", OldDataFile({kOne, kTwo, again}));
   faultPlan = GetParam().plan;
@@ -237,7 +224,6 @@ TEST_P(ReportFaultTest, DosErrorOnTheReportFailsWith9500PlusIoError) {
 
   EXPECT_FALSE(IsamSucceeded);
   EXPECT_EQ(IsamErrorNum, 9505) << GetParam().what;
-#endif
 }
 
 INSTANTIATE_TEST_SUITE_P(Faults, ReportFaultTest,

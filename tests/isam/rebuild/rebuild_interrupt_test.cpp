@@ -8,13 +8,9 @@
 #include <cstdlib>
 
 #include "platform/dos_file.h"
+#include "platform/fault_injection.h"
 #include "tests/isam/rebuild/child_process.h"
 #include "tests/isam/rebuild/rebuild_fixture.h"
-
-#if __has_include("platform/fault_injection.h")
-#include "platform/fault_injection.h"
-#define HALB_FAULT_SEAM 1
-#endif
 
 namespace {
 
@@ -91,7 +87,6 @@ struct Target {
       Rebuild(o);
     });
   }
-#ifdef HALB_FAULT_SEAM
   // A child rebuild with the fault seam armed with `plan`. A rebuild that
   // returns leaves the file RETURNED and makes one more change, so that
   // the plan can end the child after the return as well.
@@ -133,7 +128,6 @@ struct Target {
       if (::testing::Test::HasFailure() || n >= 100000u) return -1;
     }
   }
-#endif
   // isamtool check, where the index has the data file's name.
   ::testing::AssertionResult IsamtoolFindsSound() const {
     if (index != name + ".IX") return ::testing::AssertionSuccess();
@@ -264,20 +258,13 @@ TEST_F(RebuildInterruptTest, KilledAtSpreadDelaysThenRunAgain) {
 // (read, write, create, delete, rename, commit), for every N until the
 // rebuild needs fewer.
 TEST_F(RebuildInterruptTest, EndedAtEveryFileOperationThenRunAgain) {
-#ifndef HALB_FAULT_SEAM
-  GTEST_SKIP() << "the platform has no fault-injection seam";
-#else
   Target().EndAtEveryFileOperation(MakeOriginal(80));
-#endif
 }
 
 // The N-th file operation fails instead: the rebuild either fails with an
 // error or, where the step ignores that failure, succeeds complete; no
 // file stays open, and the next rebuild finishes complete.
 TEST_F(RebuildInterruptTest, FailedFileOperationAtEveryNThenRunAgain) {
-#ifndef HALB_FAULT_SEAM
-  GTEST_SKIP() << "the platform has no fault-injection seam";
-#else
   constexpr uint16_t kWriteFault = 29;
   Original o = MakeOriginal(80);
   Target t;
@@ -302,7 +289,6 @@ TEST_F(RebuildInterruptTest, FailedFileOperationAtEveryNThenRunAgain) {
     if (!fired) break;
     ASSERT_LT(n, 100000u);
   }
-#endif
 }
 
 // An importer opens the fileblock before it would rebuild it: a cut-off
@@ -317,11 +303,7 @@ TEST_F(RebuildInterruptTest, KilledAtSpreadDelaysOpensOnlyWhenComplete) {
 }
 
 TEST_F(RebuildInterruptTest, EndedAtEveryFileOperationOpensOnlyWhenComplete) {
-#ifndef HALB_FAULT_SEAM
-  GTEST_SKIP() << "the platform has no fault-injection seam";
-#else
   Target().EndAtEveryFileOperation(MakeOriginal(80), After::kOpenFirst);
-#endif
 }
 
 // The power fails at each change and commit of the rebuild (every write
@@ -357,11 +339,7 @@ TEST_F(CopyInterruptTest, KilledDuringTheCopyThenRunAgain) {
 }
 
 TEST_F(CopyInterruptTest, EndedAtEveryFileOperationThenRunAgain) {
-#ifndef HALB_FAULT_SEAM
-  GTEST_SKIP() << "the platform has no fault-injection seam";
-#else
   Target{name_, "KEYS.IX", saved_, "MAIN;KEYS"}.EndAtEveryFileOperation(MakeOriginal(80));
-#endif
 }
 
 TEST_F(CopyInterruptTest, PowerCutAtEveryChangeThenRunAgain) {
