@@ -9,9 +9,10 @@
 // Each benchmark times both on the same keys in the same run and reports
 // the engine's time; the counters give both rates (operations per second),
 // `ratio`, the engine's rate over SQLite's (above 1: the engine is faster),
-// and per operation the engine's file operations (page reads and writes,
-// counted by the fault seam) and SQLite's page-cache misses. Every timed step starts on files
-// opened afresh, so that both begin with an empty cache over files the system has cached.
+// and per operation the engine's file operations (its reads, writes and
+// commits, counted by the fault seam) and SQLite's page-cache misses. Every
+// timed step starts on files opened afresh, so that both begin with an
+// empty cache over files the system has cached.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
@@ -197,12 +198,15 @@ enum class Step { kInsert, kLocate, kWalk, kErase };
 // One step on n keys for both, the trees built (untimed) before it.
 struct Times {
   double engine = 0, sqlite = 0;
-  double engineReads = 0, sqliteReads = 0;  // pages read from the files
+  double engineReads = 0;  // the engine's counted file operations
+  double sqliteReads = 0;  // SQLite's pages read from the file
   bool ok = true;
 };
 
-// Counts the engine's file reads (and every other file operation but the
-// commits and locks) through the fault seam, which never fires here.
+// Counts the engine's file operations through the fault seam, armed so far
+// ahead that it never fires: the reads and writes, and the creates,
+// deletes, renames and commits; opens, seeks, closes and locks are not
+// counted.
 double CountedSeconds(double& reads, const std::function<void()>& step) {
   platform::ArmFault("1000000000000:5");
   double seconds = Seconds(step);
