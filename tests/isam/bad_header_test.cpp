@@ -2,7 +2,7 @@
 // writes nothing outside its buffers.
 #include <gtest/gtest.h>
 
-#include "isam/error_numbers.h"
+#include "isam/dos/error_numbers.h"
 #include "tests/isam/engine_fixture.h"
 
 using namespace isam;

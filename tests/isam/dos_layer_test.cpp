@@ -1,11 +1,11 @@
 // The DOS file layer: error mapping, call recording, names, copy.
-#include "isam/dos_layer.h"
+#include "isam/dos/dos_layer.h"
 
 #include <gtest/gtest.h>
 
-#include "isam/error_numbers.h"
-#include "isam/file_names.h"
-#include "isam/status.h"
+#include "isam/dos/error_numbers.h"
+#include "isam/dos/file_names.h"
+#include "isam/dos/status.h"
 #include "platform/fault_injection.h"
 #include "platform/process.h"
 #include "tests/isam/engine_fixture.h"

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <vector>
 
-#include "isam/ems_heap_internal.h"
+#include "isam/memory/ems_heap_internal.h"
 #include "platform/ems.h"
 
 namespace {

@@ -1,6 +1,6 @@
 // Fileblocks on disk: creation, the data header, records and the free
 // chain, the in-use marker, and the engine's start and errors.
-#include "isam/fileblock.h"
+#include "isam/fileblock/fileblock.h"
 
 #include <gtest/gtest.h>
 
@@ -8,9 +8,9 @@
 #include <cstring>
 #include <filesystem>
 
-#include "isam/ems_heap_internal.h"
-#include "isam/engine_start.h"
-#include "isam/error_numbers.h"
+#include "isam/dos/error_numbers.h"
+#include "isam/engine/engine_start.h"
+#include "isam/memory/ems_heap_internal.h"
 #include "platform/ems.h"
 #include "platform/process.h"
 #include "tests/isam/engine_fixture.h"

@@ -1,14 +1,14 @@
 // The page pool: eviction writes packed pages, freed and closed buffers
 // go to the old end, buffers in expanded memory behave alike.
-#include "isam/page_pool.h"
+#include "isam/memory/page_pool.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 
-#include "isam/ems_heap_internal.h"
-#include "isam/error_numbers.h"
-#include "isam/index_page.h"
+#include "isam/dos/error_numbers.h"
+#include "isam/fileblock/index_page.h"
+#include "isam/memory/ems_heap_internal.h"
 #include "platform/ems.h"
 #include "tests/isam/engine_fixture.h"
 

@@ -3,7 +3,7 @@
 // never comes.
 #include <gtest/gtest.h>
 
-#include "isam/error_numbers.h"
+#include "isam/dos/error_numbers.h"
 #include "isam/isam.h"
 
 namespace {
