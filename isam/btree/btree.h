@@ -13,6 +13,7 @@
 #include <cstring>
 #include <string>
 
+#include "isam/dos/byte_order.h"
 #include "isam/fileblock/fileblock.h"
 #include "isam/fileblock/index_page.h"
 #include "isam/memory/page_pool.h"

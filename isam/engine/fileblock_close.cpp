@@ -5,7 +5,6 @@
 #include "isam/dos/status.h"
 #include "isam/engine/engine_start.h"
 #include "isam/fileblock/data_file.h"
-#include "isam/fileblock/index_page.h"
 #include "isam/memory/page_pool.h"
 #include "isam/network/network.h"
 #include "isam/network/operation.h"

@@ -3,6 +3,7 @@
 #include <memory>
 #include <new>
 
+#include "isam/dos/byte_order.h"
 #include "isam/dos/error_numbers.h"
 #include "isam/dos/file_names.h"
 #include "isam/dos/status.h"

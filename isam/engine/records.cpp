@@ -1,10 +1,10 @@
 // The record operations on the data file. Record n lies at n x record
 // length; record 0's area holds the data header.
+#include "isam/dos/byte_order.h"
 #include "isam/dos/error_numbers.h"
 #include "isam/dos/status.h"
 #include "isam/fileblock/allocation.h"
 #include "isam/fileblock/data_file.h"
-#include "isam/fileblock/index_page.h"
 #include "isam/journal/journal.h"
 #include "isam/network/operation.h"
 

@@ -1,5 +1,6 @@
 #include "isam/fileblock/allocation.h"
 
+#include "isam/dos/byte_order.h"
 #include "isam/dos/error_numbers.h"
 #include "isam/dos/status.h"
 #include "isam/fileblock/data_file.h"

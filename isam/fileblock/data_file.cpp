@@ -2,9 +2,9 @@
 
 #include <cstdint>
 
+#include "isam/dos/byte_order.h"
 #include "isam/dos/error_numbers.h"
 #include "isam/dos/status.h"
-#include "isam/fileblock/index_page.h"
 
 namespace isam {
 

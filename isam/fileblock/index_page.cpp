@@ -2,31 +2,12 @@
 
 #include <cstring>
 
+#include "isam/dos/byte_order.h"
 #include "isam/dos/error_numbers.h"
 #include "isam/dos/status.h"
 #include "isam/fileblock/data_file.h"
 
 namespace isam {
-
-int32_t GetInt32(const uint8_t* at) {
-  uint32_t v =
-      uint32_t{at[0]} | uint32_t{at[1]} << 8 | uint32_t{at[2]} << 16 | uint32_t{at[3]} << 24;
-  return static_cast<int32_t>(v);
-}
-
-void PutInt32(uint8_t* at, int32_t value) {
-  auto v = static_cast<uint32_t>(value);
-  for (int i = 0; i < 4; ++i) at[i] = static_cast<uint8_t>(v >> (8 * i));
-}
-
-uint16_t GetWord(const uint8_t* at) {
-  return static_cast<uint16_t>(at[0] | at[1] << 8);
-}
-
-void PutWord(uint8_t* at, uint16_t value) {
-  at[0] = static_cast<uint8_t>(value);
-  at[1] = static_cast<uint8_t>(value >> 8);
-}
 
 uint16_t ItemCount(const uint8_t* page) {
   return GetWord(page + kPageCountOffset);

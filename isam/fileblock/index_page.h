@@ -44,11 +44,6 @@ constexpr uint32_t PackedPageSize(uint16_t items, uint8_t keyLength) {
   return kPageHeaderSize + items * PackedItemSize(keyLength);
 }
 
-int32_t GetInt32(const uint8_t* at);
-void PutInt32(uint8_t* at, int32_t value);
-uint16_t GetWord(const uint8_t* at);
-void PutWord(uint8_t* at, uint16_t value);
-
 uint16_t ItemCount(const uint8_t* page);
 // Item i (1-based) of an unpacked page.
 inline uint8_t* Item(uint8_t* page, uint16_t i) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "isam/dos/byte_order.h"
 #include "isam/dos/error_numbers.h"
 #include "isam/dos/status.h"
 #include "isam/fileblock/index_page.h"

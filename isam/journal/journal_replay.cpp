@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "isam/dos/byte_order.h"
 #include "isam/dos/error_numbers.h"
 #include "isam/dos/status.h"
 #include "isam/fileblock/allocation.h"

@@ -5,6 +5,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "isam/dos/byte_order.h"
 #include "isam/dos/error_numbers.h"
 #include "isam/dos/status.h"
 #include "isam/fileblock/allocation.h"

@@ -1,10 +1,10 @@
 // The lock protocol of a shared fileblock: the fileblock lock with its
 // exclusive refresh, the temporary read lock of reading operations, the
 // write-back that announces changes, and the release at close.
+#include "isam/dos/byte_order.h"
 #include "isam/dos/error_numbers.h"
 #include "isam/dos/status.h"
 #include "isam/fileblock/data_file.h"
-#include "isam/fileblock/index_page.h"
 #include "isam/journal/journal.h"
 #include "isam/memory/page_pool.h"
 #include "isam/network/network.h"

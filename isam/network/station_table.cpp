@@ -2,6 +2,7 @@
 // other stations' slots, and applied from the own slot at a refresh.
 #include <algorithm>
 
+#include "isam/dos/byte_order.h"
 #include "isam/dos/status.h"
 #include "isam/fileblock/data_file.h"
 #include "isam/fileblock/index_page.h"

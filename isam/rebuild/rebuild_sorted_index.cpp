@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "isam/btree/btree.h"
+#include "isam/dos/byte_order.h"
 #include "isam/dos/error_numbers.h"
 #include "isam/dos/status.h"
 #include "isam/fileblock/index_page.h"

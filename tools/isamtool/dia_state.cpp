@@ -1,8 +1,8 @@
 #include "tools/isamtool/dia_state.h"
 
+#include "isam/dos/byte_order.h"
 #include "isam/dos/dos_layer.h"
 #include "isam/dos/status.h"
-#include "isam/fileblock/index_page.h"
 #include "isam/network/network.h"
 #include "platform/region_lock.h"
 

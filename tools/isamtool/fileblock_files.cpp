@@ -1,5 +1,6 @@
 #include "tools/isamtool/fileblock_files.h"
 
+#include "isam/dos/byte_order.h"
 #include "isam/dos/file_names.h"
 #include "isam/dos/status.h"
 #include "isam/fileblock/fileblock.h"

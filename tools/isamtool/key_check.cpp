@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "isam/btree/btree.h"
+#include "isam/dos/byte_order.h"
 #include "isam/fileblock/fileblock.h"
 #include "isam/fileblock/index_page.h"
 

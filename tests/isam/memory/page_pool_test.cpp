@@ -6,6 +6,7 @@
 
 #include <cstring>
 
+#include "isam/dos/byte_order.h"
 #include "isam/dos/error_numbers.h"
 #include "isam/fileblock/index_page.h"
 #include "isam/memory/ems_heap_internal.h"
