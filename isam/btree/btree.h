@@ -99,6 +99,18 @@ bool SearchTree(FileBlock fb, uint16_t k, const std::string& s, int32_t r, int32
 // is lost and relocating is off.
 bool NextKey(FileBlock fb, uint16_t k, std::string& s, int32_t& r);
 
+// Invariants 1 and 3 within one page, and children on all of its items or
+// on none: true when they hold.
+bool PageHoldsInvariants(const PageImage& img, const IsamFileDesc& d, bool root);
+// The invariant check of a key change (isam/dos/invariant.h): begun before
+// the change, told of each page it sees first and of each page it changes,
+// and ended after it, when every changed page still buffered is checked.
+// Nothing in a build without the checks.
+void BeginTreeCheck(FileBlock fb, uint16_t k);
+void NoteSeenPage(FileBlock fb, uint16_t k, int32_t page, const PageImage& img);
+void NoteChangedPage(FileBlock fb, uint16_t k, int32_t page);
+void EndTreeCheck(FileBlock fb, uint16_t k);
+
 // The journaled set of a key operation on a journaled fileblock: begun
 // with the header image from before the operation, then each page's
 // before-image once, just before its first change; new pages are never

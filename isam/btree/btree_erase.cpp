@@ -175,6 +175,7 @@ void BTEraseKey(FileBlock fb, uint16_t keyNumber, int32_t recordNumber, const st
   Erase op{fb, keyNumber, key.substr(0, kMaxKeyLength), recordNumber, d.duplicates};
   if (!MarkModified(fb)) return;
   BeginKeyChange(fb, keyNumber);
+  BeginTreeCheck(fb, keyNumber);
   if (JournalKeyHeader(fb, keyNumber, kNoReuseLink)) {
     d.pathValid = false;
     bool underflow = false;
@@ -185,5 +186,6 @@ void BTEraseKey(FileBlock fb, uint16_t keyNumber, int32_t recordNumber, const st
     }
   }
   FinishKeyChange(fb, keyNumber, kErrEraseKeyRolledBack);
+  EndTreeCheck(fb, keyNumber);
   if (IsamSucceeded && !op.success) SetError(kErrEraseKeyNotFound);
 }

@@ -161,6 +161,7 @@ void BTInsertKey(FileBlock fb, uint16_t keyNumber, int32_t recordNumber, const s
     SetError(kErrKeyTooLong);
   } else if (MarkModified(fb)) {
     BeginKeyChange(fb, keyNumber);
+    BeginTreeCheck(fb, keyNumber);
     d.pathValid = false;
     RawItem up;
     if (InsertInto(op, d.root, -1, 0, 0, up) && IsamSucceeded) NewRoot(op, up);
@@ -169,6 +170,7 @@ void BTInsertKey(FileBlock fb, uint16_t keyNumber, int32_t recordNumber, const s
       d.headerDirty = true;
     }
     FinishKeyChange(fb, keyNumber, kErrInsertKeyRolledBack);
+    EndTreeCheck(fb, keyNumber);
     if (IsamSucceeded && !op.success) SetError(kErrDuplicateKey);
   }
 }

@@ -59,7 +59,10 @@ const PageImage* ViewPage(FileBlock fb, uint16_t k, int32_t page) {
   // The pool checked the page against the key when it read it from the
   // disk; since then only the engine's own changes reached the buffer.
   const uint8_t* buffer = FetchPage(fb, k, page);
-  return buffer != nullptr ? reinterpret_cast<const PageImage*>(buffer) : nullptr;
+  if (buffer == nullptr) return nullptr;
+  const auto* img = reinterpret_cast<const PageImage*>(buffer);
+  NoteSeenPage(fb, k, page, *img);
+  return img;
 }
 
 bool LoadPage(FileBlock fb, uint16_t k, int32_t page, PageImage& img) {
@@ -71,9 +74,13 @@ bool LoadPage(FileBlock fb, uint16_t k, int32_t page, PageImage& img) {
 
 PageImage* ChangePage(FileBlock fb, uint16_t k, int32_t page) {
   uint8_t* buffer = FetchPage(fb, k, page);
-  if (!buffer || !JournalPageBuffer(fb, buffer)) return nullptr;
+  if (!buffer) return nullptr;
+  auto* img = reinterpret_cast<PageImage*>(buffer);
+  NoteSeenPage(fb, k, page, *img);
+  if (!JournalPageBuffer(fb, buffer)) return nullptr;
+  NoteChangedPage(fb, k, page);
   MarkDirty(buffer);
-  return reinterpret_cast<PageImage*>(buffer);
+  return img;
 }
 
 bool SavePage(FileBlock fb, uint16_t k, int32_t page, const PageImage& img) {
@@ -86,6 +93,7 @@ bool SavePage(FileBlock fb, uint16_t k, int32_t page, const PageImage& img) {
 bool SaveNewPage(FileBlock fb, uint16_t k, int32_t& page, const PageImage& img) {
   uint8_t* buffer = NewPage(fb, k, page);
   if (!buffer) return false;
+  NoteChangedPage(fb, k, page);
   if (!JournalNewPage(fb, k, page)) return false;
   std::memcpy(buffer, img.bytes, sizeof img.bytes);
   MarkDirty(buffer);

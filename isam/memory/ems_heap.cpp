@@ -8,9 +8,13 @@
 //    saved under slot 0.
 // 2. No two extents overlap, and no extent crosses a page boundary.
 // 3. gPhysical names what the heap itself last mapped into each frame page.
+#include <algorithm>
 #include <cstring>
 #include <string>
+#include <tuple>
+#include <vector>
 
+#include "isam/dos/invariant.h"
 #include "isam/memory/ems_heap_internal.h"
 #include "platform/console.h"
 #include "platform/ems.h"
@@ -149,6 +153,26 @@ uint16_t FindExtent(uint16_t units, bool aligned, uint16_t after) {
   return 0;
 }
 
+// Invariant 2, while the table window is mapped: every extent lies inside
+// one page of a data slot, and no two overlap.
+void CheckExtentTable() {
+  if constexpr (!isam::kInvariantChecks) return;
+  std::vector<std::tuple<uint8_t, uint8_t, uint16_t, uint16_t>> extents;
+  extents.reserve(gExtentCount);
+  for (uint16_t i = 1; i <= gExtentCount; ++i) {
+    ISAM_CHECK(SlotOf(i) >= 1 && SlotOf(i) <= kDataSlots);
+    ISAM_CHECK(PageOf(i) < SlotAt(SlotOf(i)).pages);
+    ISAM_CHECK(Units(i) + LengthOf(i) <= kUnitsPerPage);
+    extents.emplace_back(SlotOf(i), PageOf(i), Units(i), Units(i) + LengthOf(i));
+  }
+  std::sort(extents.begin(), extents.end());
+  for (size_t i = 1; i < extents.size(); ++i) {
+    const auto& [slot, page, first, end] = extents[i - 1];
+    const auto& [nextSlot, nextPage, nextFirst, nextEnd] = extents[i];
+    ISAM_CHECK(slot != nextSlot || page != nextPage || end <= nextFirst);
+  }
+}
+
 bool EnterWindow() {
   if (gInFullHook) return true;
   if (!SaveUnder(-1)) return EMSHeapError(kErrEnterSave), false;
@@ -226,6 +250,7 @@ void FillExtentTable() {
 bool BuildHeap(uint16_t dataPages) {
   if (!AllocateSlots(dataPages) || !SaveUnder(-1) || !MapTableWindow()) return false;
   FillExtentTable();
+  CheckExtentTable();
   return SaveUnder(0) && RestoreFrom(-1);
 }
 
@@ -453,6 +478,7 @@ void EMSHeapAlloc(EMSPointer& p, uint16_t size) {
     p = size <= kPageBytes ? TakeOnePage(f.first, size / kUnitSize)
                            : TakeTwoPages(f, (size - kPageBytes) / kUnitSize);
   }
+  CheckExtentTable();
   LeaveWindow();
 }
 
@@ -475,6 +501,7 @@ void EMSHeapRelease(EMSPointer p, uint16_t size) {
   }
   if (error == 0 && size > 0 && (p.Low >> 8) != 0) error = kErrNotOnePage;
   if (error == 0 && size > 0) ReleaseOnePage(p, size);
+  CheckExtentTable();
   LeaveWindow();
   if (error != 0) EMSHeapError(error);
 }

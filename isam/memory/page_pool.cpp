@@ -7,6 +7,7 @@
 
 #include "isam/dos/byte_order.h"
 #include "isam/dos/error_numbers.h"
+#include "isam/dos/invariant.h"
 #include "isam/dos/status.h"
 #include "isam/fileblock/allocation.h"
 #include "isam/fileblock/data_file.h"
@@ -118,6 +119,33 @@ void Detach(PageNode* node) {
   node->owner = nullptr;
   node->dirty = false;
   node->journaled = false;
+}
+
+// The index agrees with the buffers: it holds exactly the nodes that have
+// an owner, each under the page it holds.
+void CheckIndex() {
+  if constexpr (!kInvariantChecks) return;
+  size_t owned = 0;
+  for (const PageNode* node : gNodes) {
+    if (node->owner == nullptr) continue;
+    ++owned;
+    auto at = gIndex.find(PageId{node->owner, node->key, node->page});
+    ISAM_CHECK(at != gIndex.end() && at->second == node);
+  }
+  ISAM_CHECK(owned == gIndex.size());
+}
+
+// The ring links every buffer exactly once, each link mirrored.
+void CheckRing() {
+  if constexpr (!kInvariantChecks) return;
+  if (gHead == nullptr) return ISAM_CHECK(gNodes.empty());
+  size_t linked = 0;
+  const PageNode* node = gHead;
+  do {
+    ISAM_CHECK(node->next->prev == node);
+    node = node->next;
+  } while (++linked <= gNodes.size() && node != gHead);
+  ISAM_CHECK(linked == gNodes.size());
 }
 
 // Normal memory the pool has not yet taken, as the platform reports it.
@@ -233,6 +261,7 @@ bool BuildPool(int32_t reserveBytes, bool minimal, uint16_t emsLimit, PoolCounts
     FreePool();
     return Fail(kErrTooFewBuffers);
   }
+  CheckRing();
   return true;
 }
 
@@ -270,6 +299,8 @@ PageNode* NodeOf(const uint8_t* buffer) {
 uint8_t* FetchPage(FileBlock fb, uint16_t key, int32_t page) {
   auto hit = gIndex.find(PageId{fb, key, page});
   if (hit != gIndex.end()) {
+    const PageNode* node = hit->second;
+    ISAM_CHECK(node->owner == fb && node->key == key && node->page == page);
     Promote(hit->second);
     return BufferAddress(hit->second);
   }
@@ -278,6 +309,11 @@ uint8_t* FetchPage(FileBlock fb, uint16_t key, int32_t page) {
   if (!ReadPage(node, fb, key, page)) return nullptr;
   Promote(node);
   return BufferAddress(node);
+}
+
+const uint8_t* ResidentPage(FileBlock fb, uint16_t key, int32_t page) {
+  auto hit = gIndex.find(PageId{fb, key, page});
+  return hit != gIndex.end() && !hit->second->inEms ? hit->second->memory : nullptr;
 }
 
 uint8_t* NewPage(FileBlock fb, uint16_t key, int32_t& page) {
@@ -312,8 +348,11 @@ bool FreePage(uint8_t* buffer) {
 }
 
 bool WritePage(PageNode* node, bool keepPacked) {
+  bool covered = node->journaled;
   if (!CommitJournalFirst(node)) return false;
   FileBlock fb = node->owner;
+  // Invariant 2 of journal.h: the before-image is on disk first.
+  ISAM_CHECK(!covered || SharedOnNetwork(fb) || !fb->dia.uncommitted);
   if (!CommitMarkerFirst(fb)) return false;
   const IsamFileDesc& d = fb->desc[node->key];
   uint8_t* buffer = BufferAddress(node);
@@ -340,6 +379,7 @@ bool WriteFileBlockPages(FileBlock fb, bool detach) {
     if (detach) Detach(node);
   }
   if (detach) MoveFreeBuffersToOldEnd();
+  CheckIndex();
   return ok;
 }
 
@@ -351,6 +391,7 @@ void DropFileBlock(FileBlock fb) {
   for (PageNode* node : gNodes) {
     if (node->owner == fb) Detach(node);
   }
+  CheckIndex();
 }
 
 void DropKey(FileBlock fb, uint16_t key) {
@@ -375,6 +416,7 @@ void MoveFreeBuffersToOldEnd() {
   for (PageNode* n : order) {
     if (n->owner != nullptr) Promote(n);
   }
+  CheckRing();
 }
 
 namespace {

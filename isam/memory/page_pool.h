@@ -57,6 +57,9 @@ PageNode* NodeOf(const uint8_t* buffer);
 // not buffered, so that a buffered page is checked once however often it
 // is fetched; nullptr with the error set.
 uint8_t* FetchPage(FileBlock fb, uint16_t key, int32_t page);
+// The page's buffer when it lies in normal memory, else nullptr: no read,
+// no change of the order of use. For the invariant checks.
+const uint8_t* ResidentPage(FileBlock fb, uint16_t key, int32_t page);
 // A buffer for a newly allocated page of key k; its content is whatever
 // the buffer held, for the caller to fill.
 uint8_t* NewPage(FileBlock fb, uint16_t key, int32_t& page);

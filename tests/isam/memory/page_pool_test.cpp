@@ -8,6 +8,7 @@
 
 #include "isam/dos/byte_order.h"
 #include "isam/dos/error_numbers.h"
+#include "isam/dos/invariant.h"
 #include "isam/fileblock/index_page.h"
 #include "isam/memory/ems_heap_internal.h"
 #include "platform/ems.h"
@@ -152,6 +153,23 @@ TEST_F(PagePoolTest, ClosingLeavesItsBuffersFreeAndLeastRecentlyUsed) {
   EXPECT_EQ(order, expected);
   EXPECT_EQ(OnDisk("A.IX", 3), PackedLeaf(3));  // written at close
   BTCloseFileBlock(b);
+}
+
+// A buffer that holds another page than the index files it under: the
+// check of the index after the next write of the fileblock's pages ends
+// the program.
+TEST_F(PagePoolTest, IndexThatDisagreesWithItsBuffersAborts) {
+  if (!kInvariantChecks) GTEST_SKIP() << "built without HALB_INVARIANT_CHECKS";
+  FileBlock fb = Open("IDX");
+  PageNode* node = NodeOf(FetchPage(fb, 1, NewLeaf(fb)));
+  ASSERT_NE(node, nullptr);
+  EXPECT_DEATH(
+      {
+        node->page = 5;
+        WriteFileBlockPages(fb, false);
+      },
+      "engine invariant broken: at != gIndex.end\\(\\) && at->second == node");
+  BTCloseFileBlock(fb);
 }
 
 }  // namespace
