@@ -56,7 +56,6 @@ struct PageImage {
   void Put(uint16_t i, const RawItem& item);
   // The child left of item i+1: the leftmost child for 0, else item i's.
   int32_t ChildAt(uint16_t i) const { return i == 0 ? Leftmost() : Get(i).Child(); }
-  void SetChildAt(uint16_t i, int32_t page);
   void InsertAt(uint16_t i, const RawItem& item);  // items i.. move up
   void RemoveAt(uint16_t i);                       // items after i move down
 };

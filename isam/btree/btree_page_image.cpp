@@ -25,16 +25,6 @@ void PageImage::Put(uint16_t i, const RawItem& item) {
   std::memcpy(bytes + kPageHeaderSize + (i - 1) * kItemSpacing, item.bytes, kItemSpacing);
 }
 
-void PageImage::SetChildAt(uint16_t i, int32_t page) {
-  if (i == 0) {
-    SetLeftmost(page);
-    return;
-  }
-  RawItem item = Get(i);
-  item.SetChild(page);
-  Put(i, item);
-}
-
 void PageImage::InsertAt(uint16_t i, const RawItem& item) {
   uint16_t n = Count();
   uint8_t* at = bytes + kPageHeaderSize + (i - 1) * kItemSpacing;

@@ -281,10 +281,6 @@ void FreePool() {
   gHasEms = false;
 }
 
-bool PoolHasEms() {
-  return gHasEms;
-}
-
 uint8_t* BufferAddress(PageNode* node) {
   if (!node->inEms) return node->memory;
   EnterEngineMapping();

@@ -47,7 +47,6 @@ struct PoolCounts {
 // below 8 buffers.
 bool BuildPool(int32_t reserveBytes, bool minimal, uint16_t emsLimit, PoolCounts& counts);
 void FreePool();
-bool PoolHasEms();
 
 // The buffer's address now; switches to the engine's mapping first.
 uint8_t* BufferAddress(PageNode* node);

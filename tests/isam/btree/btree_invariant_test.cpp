@@ -56,20 +56,24 @@ TEST_P(PageInvariantTest, BrokenPageIsTold) {
 
 INSTANTIATE_TEST_SUITE_P(
     Damages, PageInvariantTest,
-    ::testing::Values(
-        Damage{"two items out of order", false,
-               [](PageImage& p) {
-                 RawItem a = p.Get(7);
-                 p.Put(7, p.Get(8));
-                 p.Put(8, a);
-               }},
-        Damage{"a key repeated in a unique key", false, [](PageImage& p) { p.Put(9, p.Get(8)); }},
-        Damage{"a page other than the root under 31 items", false,
-               [](PageImage& p) { p.SetCount(30); }},
-        Damage{"an empty root", true, [](PageImage& p) { p.SetCount(0); }},
-        Damage{"a key longer than the key's length", false,
-               [](PageImage& p) { p.Put(40, RawItem::Make(40, 0, "K999999999X")); }},
-        Damage{"a child on one item of a leaf", false, [](PageImage& p) { p.SetChildAt(5, 3); }}));
+    ::testing::Values(Damage{"two items out of order", false,
+                             [](PageImage& p) {
+                               RawItem a = p.Get(7);
+                               p.Put(7, p.Get(8));
+                               p.Put(8, a);
+                             }},
+                      Damage{"a key repeated in a unique key", false,
+                             [](PageImage& p) { p.Put(9, p.Get(8)); }},
+                      Damage{"a page other than the root under 31 items", false,
+                             [](PageImage& p) { p.SetCount(30); }},
+                      Damage{"an empty root", true, [](PageImage& p) { p.SetCount(0); }},
+                      Damage{"a key longer than the key's length", false,
+                             [](PageImage& p) { p.Put(40, RawItem::Make(40, 0, "K999999999X")); }},
+                      Damage{"a child on one item of a leaf", false, [](PageImage& p) {
+                               RawItem item = p.Get(5);
+                               item.SetChild(3);
+                               p.Put(5, item);
+                             }}));
 
 TEST(InvariantCheckDeathTest, BrokenCheckAbortsNamingTheInvariant) {
   if (!kInvariantChecks) GTEST_SKIP() << "built without HALB_INVARIANT_CHECKS";
