@@ -8,7 +8,7 @@ namespace importer {
 bool AskBusyAgain(const ImportBase& base) {
   platform::WriteLn();
   platform::Write(base.busyQuestion);
-  return AskYesNo() != 'N';
+  return platform::AskYesNo() != 'N';
 }
 
 // No delay and no limit: every further try waits for the operator's Y.
