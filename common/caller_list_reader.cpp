@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <cstring>
 
-#include "common/text_ops.h"
+#include "text/text_ops.h"
 
 namespace {
 

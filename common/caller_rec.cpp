@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "common/text_ops.h"
 #include "platform/clock.h"
+#include "text/text_ops.h"
 
 namespace {
 constexpr size_t kMaxKeyLength = 30;

@@ -1,8 +1,8 @@
 #include "common/message_echo.h"
 
 #include "common/tag_line.h"
-#include "common/text_ops.h"
 #include "platform/console.h"
+#include "text/text_ops.h"
 
 namespace {
 

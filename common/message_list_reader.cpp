@@ -1,7 +1,7 @@
 #include "common/message_list_reader.h"
 
-#include "common/text_ops.h"
 #include "platform/console.h"
+#include "text/text_ops.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "common/tag_line.h"
 
-#include "common/text_ops.h"
 #include "platform/console.h"
+#include "text/text_ops.h"
 
 namespace {
 const char kTagIndent[] = "   ";

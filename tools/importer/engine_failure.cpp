@@ -1,9 +1,9 @@
 #include "tools/importer/engine_failure.h"
 
-#include "common/text_ops.h"
 #include "isam/isam.h"
 #include "platform/console.h"
 #include "platform/process.h"
+#include "text/text_ops.h"
 
 namespace importer {
 

@@ -2,8 +2,8 @@
 
 #include <cstdlib>
 
-#include "common/text_ops.h"
 #include "isam/isam.h"
+#include "text/text_ops.h"
 
 namespace importer {
 namespace {

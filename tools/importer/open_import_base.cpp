@@ -1,8 +1,8 @@
-#include "common/text_ops.h"
 #include "isam/isam.h"
 #include "platform/console.h"
 #include "platform/dos_file.h"
 #include "platform/process.h"
+#include "text/text_ops.h"
 #include "tools/importer/engine_failure.h"
 #include "tools/importer/import_steps.h"
 

@@ -1,6 +1,6 @@
-#include "common/text_ops.h"
 #include "platform/console.h"
 #include "platform/process.h"
+#include "text/text_ops.h"
 #include "tools/importer/import_steps.h"
 
 namespace importer {

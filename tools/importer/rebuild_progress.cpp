@@ -1,5 +1,5 @@
-#include "common/text_ops.h"
 #include "platform/console.h"
+#include "text/text_ops.h"
 #include "tools/importer/import_steps.h"
 
 namespace importer {

@@ -1,9 +1,9 @@
 #include "tools/postload/store_message.h"
 
 #include "common/message_echo.h"
-#include "common/text_ops.h"
 #include "isam/isam.h"
 #include "platform/console.h"
+#include "text/text_ops.h"
 #include "tools/postload/message_base.h"
 
 namespace {

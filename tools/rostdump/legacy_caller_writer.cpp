@@ -2,8 +2,8 @@
 
 #include "common/caller_list_writer.h"
 #include "common/tag_line.h"
-#include "common/text_ops.h"
 #include "platform/console.h"
+#include "text/text_ops.h"
 
 namespace {
 

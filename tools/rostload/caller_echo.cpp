@@ -3,8 +3,8 @@
 #include <string>
 
 #include "common/tag_line.h"
-#include "common/text_ops.h"
 #include "platform/console.h"
+#include "text/text_ops.h"
 
 namespace {
 

@@ -2,9 +2,9 @@
 
 #include <string>
 
-#include "common/text_ops.h"
 #include "isam/isam.h"
 #include "platform/console.h"
+#include "text/text_ops.h"
 #include "tools/rostload/caller_base.h"
 #include "tools/rostload/caller_echo.h"
 

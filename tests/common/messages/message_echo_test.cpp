@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "common/text_ops.h"
 #include "scratch_dir.h"
+#include "text/text_ops.h"
 
 namespace {
 
