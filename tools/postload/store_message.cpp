@@ -1,10 +1,10 @@
 #include "tools/postload/store_message.h"
 
-#include "common/message_echo.h"
 #include "isam/isam.h"
 #include "platform/console.h"
 #include "text/text_ops.h"
 #include "tools/postload/message_base.h"
+#include "tools/postload/message_echo.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "common/message_echo.h"
+#include "tools/postload/message_echo.h"
 
 #include "common/tag_line.h"
 #include "platform/console.h"
