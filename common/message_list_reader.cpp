@@ -1,6 +1,5 @@
 #include "common/message_list_reader.h"
 
-#include "platform/console.h"
 #include "text/text_ops.h"
 
 namespace {
@@ -169,7 +168,4 @@ void ReadMessageList(platform::TextFile& in, const MessageStore& store) {
     ReadBlock(in, rec);
     store(rec, heading, blocks);
   }
-  platform::WriteLn();
-  platform::WriteLn();
-  in.Close();
 }

@@ -32,11 +32,14 @@ void ShowBanner() {
   platform::WriteLn();
 }
 
-// The reader ends the list with two empty lines and closes it.
+// Two empty lines end the echo; a read error of the list is shown below them.
 void ImportList() {
   platform::TextFile list;
   importer::OpenImportList(list, kListName, "MESSAGES.LST not Found! - aborting.");
   ReadMessageList(list, StoreMessage);
+  platform::WriteLn();
+  platform::WriteLn();
+  list.Close();
   importer::CheckListRead(list, kListName);
 }
 

@@ -27,6 +27,8 @@ void ShowBanner() {
   platform::WriteLn();
 }
 
+// A read error of the list is shown right below the echo, before the two
+// empty lines that end it.
 void ImportList() {
   platform::TextFile list;
   importer::OpenImportList(list, kListName, "CALLERS.LST not Found! - aborting.");
