@@ -1,6 +1,11 @@
 // The steps of an import run that both importers take the same way. Each
 // step that fails shows its messages and ends the program with the exit code
 // of an importer; it returns only when it succeeded.
+//
+// engine_steps.cpp: the network setting, the engine start, the report of a
+// failed engine operation and the rebuild's progress display.
+// import_base.cpp: the open, lock, close and rebuild of the database.
+// import_list.cpp: the open of the text list and the check after reading it.
 #pragma once
 
 #include <cstdint>
@@ -12,11 +17,36 @@
 
 namespace importer {
 
+// The engine's network type for an import.
+//
+// The built-in setting is 0, a single station. The environment can override
+// it, so that an import can share the database with the host or another
+// station:
+//   HALB_NETTYPE  the network type given to BTInitIsam (0 to 255);
+//   HALB_STATION  the station number (IsamStationNumber) for network type 2.
+// A HALB_NETTYPE that is not a number from 0 to 255 gives a type that no
+// driver knows, so that the engine start fails instead of running a shared
+// database as a single station. A HALB_STATION that is not a number from 0 to
+// 65535 gives station 0, which the engine refuses for type 2.
+constexpr uint8_t kBuiltInNetType = 0;
+
+// The network type to start the engine with. Sets IsamStationNumber when
+// HALB_STATION is given; call it before BTInitIsam.
+uint8_t NetworkTypeSetting();
+
 // BTInitIsam with the importers' start-up values: a minimal pool of page
 // buffers, from expanded memory when it has room for them.
 void StartEngine(uint8_t netType);
 // True when the engine was started with a network type other than 0.
 bool OnNetwork();
+
+// How an importer reports a failed engine operation: the line naming the
+// operation, then "IsamErrorNum = " and the number.
+void ShowEngineFailure(const std::string& failedLine);
+
+// An empty line, the failure, an empty line; then BTReleaseIsam when
+// `release` is set, and the end of the program with `exitCode`.
+[[noreturn]] void EndAfterFailure(const std::string& failedLine, bool release, int exitCode);
 
 // A saved data file left by a rebuild that did not finish holds the only
 // complete copy of the records: the rebuild is completed from it. Nothing

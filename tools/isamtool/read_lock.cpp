@@ -4,7 +4,7 @@
 #include "isam/network.h"
 #include "isam/status.h"
 #include "platform/clock.h"
-#include "tools/importer/network_setting.h"
+#include "tools/importer/import_steps.h"
 
 namespace isamtool {
 namespace {

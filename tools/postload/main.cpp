@@ -5,7 +5,6 @@
 #include "platform/process.h"
 #include "platform/text_file.h"
 #include "tools/importer/import_steps.h"
-#include "tools/importer/network_setting.h"
 #include "tools/postload/message_base.h"
 #include "tools/postload/store_message.h"
 

@@ -5,7 +5,6 @@
 #include "platform/process.h"
 #include "platform/text_file.h"
 #include "tools/importer/import_steps.h"
-#include "tools/importer/network_setting.h"
 #include "tools/rostload/caller_base.h"
 #include "tools/rostload/store_caller.h"
 

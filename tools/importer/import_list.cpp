@@ -1,3 +1,4 @@
+// The text list of an import run: its open and the check after reading it.
 #include "platform/console.h"
 #include "platform/process.h"
 #include "text/text_ops.h"
