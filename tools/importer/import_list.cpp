@@ -1,4 +1,6 @@
-// The text list of an import run: its open and the check after reading it.
+// The text list of an import run: its open, the store of each of its blocks
+// and the check after reading it.
+#include "isam/isam.h"
 #include "platform/console.h"
 #include "platform/process.h"
 #include "text/text_ops.h"
@@ -9,6 +11,33 @@ namespace {
 
 bool listReadFailed = false;
 
+constexpr uint16_t kLookupKey = 1;
+constexpr size_t kMaxKeyText = 30;
+// The report of a record that was not stored takes the row below the echo
+// (which ends on row 17) and stays there until the next such report.
+constexpr size_t kReportWidth = 79;
+
+int32_t FindStored(FileBlock fb, const std::string& key) {
+  BTResetKeyPath(fb, kLookupKey);
+  int32_t found = 0;
+  BTLocateKey(fb, kLookupKey, found, key.substr(0, kMaxKeyText));
+  return IsamSucceeded ? found : 0;
+}
+
+// A line of its own below the echo, so that redirected output shows it as
+// one line too; the echo may leave the cursor at the end of its last line.
+// The cursor goes back to where the echo left it, so that the rest of the
+// run keeps its rows.
+void ReportNotStored(const std::string& what, const char* failedOperation, int16_t error) {
+  const std::string text =
+      what + " not stored: " + failedOperation + " failed, IsamErrorNum = " + NumToText(error, 0);
+  const int column = platform::WhereX();
+  const int row = platform::WhereY();
+  if (column != 1) platform::WriteLn();
+  platform::WriteLn(PadRight(text, kReportWidth));
+  platform::GotoXY(column, row);
+}
+
 }  // namespace
 
 void OpenImportList(platform::TextFile& list, const char* name, const char* notFoundLine) {
@@ -16,6 +45,28 @@ void OpenImportList(platform::TextFile& list, const char* name, const char* notF
   platform::WriteLn();
   platform::WriteLn(notFoundLine);
   platform::Halt(kExitFailed);
+}
+
+void StoreRecord(FileBlock fb, const std::string& key, const void* record,
+                 const std::string& what) {
+  int32_t recordNumber = FindStored(fb, key);
+  const char* operation = "BTRewriteRecord";
+  if (recordNumber != 0) {
+    BTRewriteRecord(fb, recordNumber, record, false);
+  } else {
+    operation = "BTInsertRecord";
+    BTInsertRecord(fb, recordNumber, record);
+  }
+  bool stored = IsamSucceeded;
+  int16_t error = IsamErrorNum;
+  // Also after a failed store: the flush puts what did change on disk.
+  BTSyncFileBlock(fb);
+  if (stored && !IsamSucceeded) {
+    stored = false;
+    operation = "BTSyncFileBlock";
+    error = IsamErrorNum;
+  }
+  if (!stored) ReportNotStored(what, operation, error);
 }
 
 void CheckListRead(platform::TextFile& list, const char* name) {

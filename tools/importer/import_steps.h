@@ -5,7 +5,8 @@
 // engine_steps.cpp: the network setting, the engine start, the report of a
 // failed engine operation and the rebuild's progress display.
 // import_base.cpp: the open, lock, close and rebuild of the database.
-// import_list.cpp: the open of the text list and the check after reading it.
+// import_list.cpp: the open of the text list, the store of each of its
+// blocks and the check after reading it.
 #pragma once
 
 #include <cstdint>
@@ -77,6 +78,16 @@ bool AskBusyAgain(const ImportBase& base);
 // after an empty line and ends the program; the engine's exit handling
 // closes the fileblock left open.
 void OpenImportList(platform::TextFile& list, const char* name, const char* notFoundLine);
+
+// The store of one block of the list, after its echo: the stored record
+// whose key 1 is `key` (cut to 30 characters) is replaced by `record`, or,
+// when there is none (any failure of the search counts as none), `record`
+// is added as a new record without keys. Then the fileblock is flushed, also
+// after a failed store, so that what did change is on disk before the next
+// block is read. A record that cannot be stored is reported as
+// "`what` not stored: OPERATION failed, IsamErrorNum = n" on the line below
+// the echo, and the import goes on.
+void StoreRecord(FileBlock fb, const std::string& key, const void* record, const std::string& what);
 
 // After the list was read: a read error ended it early. It is shown as
 // "Error reading NAME: DOS error n" and remembered; the blocks read so far
