@@ -47,7 +47,8 @@ bool onNetwork = false;
 
 }  // namespace
 
-void StartEngine(uint8_t netType) {
+void StartEngine() {
+  const uint8_t netType = NetworkTypeSetting();
   onNetwork = netType != 0;
   BTInitIsam(netType, kMinimalPool, kEmsBufferLimit);
   if (IsamSucceeded) return;

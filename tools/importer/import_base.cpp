@@ -82,7 +82,9 @@ Outcome TryOpen(FileBlock& fb, const ImportBase& base, bool network, bool& repai
 
 // The database is never created anew over files that exist: only a missing
 // data file leads to the create.
-void OpenImportBase(FileBlock& fb, const ImportBase& base, bool network) {
+void OpenImportBase(FileBlock& fb, const ImportBase& base) {
+  if (platform::DosFileExists(base.savedName)) RebuildBeforeImport(base);
+  const bool network = OnNetwork();
   bool repaired = false;
   for (;;) {
     Outcome outcome = TryOpen(fb, base, network, repaired);
@@ -169,10 +171,6 @@ void RebuildBeforeImport(const ImportBase& base) {
     if (!OnNetwork()) EndNotRebuilt(base);
     if (!AskBusyAgain(base)) EndAfterDeclinedLock();
   }
-}
-
-void CompleteInterruptedRebuild(const ImportBase& base) {
-  if (platform::DosFileExists(base.savedName)) RebuildBeforeImport(base);
 }
 
 }  // namespace importer

@@ -77,8 +77,10 @@ void CheckListRead(platform::TextFile& list, const char* name) {
   platform::WriteLn(std::string("Error reading ") + name + ": DOS error " + NumToText(error, 0));
 }
 
-int ImportExitCode() {
-  return listReadFailed ? kExitFailed : kExitDone;
+void EndImportRun() {
+  BTReleaseIsam();
+  platform::WriteLn();
+  platform::Halt(listReadFailed ? kExitFailed : kExitDone);
 }
 
 }  // namespace importer

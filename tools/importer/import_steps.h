@@ -35,9 +35,10 @@ constexpr uint8_t kBuiltInNetType = 0;
 // HALB_STATION is given; call it before BTInitIsam.
 uint8_t NetworkTypeSetting();
 
-// BTInitIsam with the importers' start-up values: a minimal pool of page
-// buffers, from expanded memory when it has room for them.
-void StartEngine(uint8_t netType);
+// BTInitIsam with the network type of NetworkTypeSetting and the importers'
+// start-up values: a minimal pool of page buffers, from expanded memory when
+// it has room for them.
+void StartEngine();
 // True when the engine was started with a network type other than 0.
 bool OnNetwork();
 
@@ -49,20 +50,20 @@ void ShowEngineFailure(const std::string& failedLine);
 // `release` is set, and the end of the program with `exitCode`.
 [[noreturn]] void EndAfterFailure(const std::string& failedLine, bool release, int exitCode);
 
+// Opens the fileblock (shared and journaled when OnNetwork).
+//
 // A saved data file left by a rebuild that did not finish holds the only
-// complete copy of the records: the rebuild is completed from it. Nothing
-// else happens when there is none. A saved file that another station's
-// rebuild still holds makes the database busy (RebuildBeforeImport).
-void CompleteInterruptedRebuild(const ImportBase& base);
-
-// Opens the fileblock (shared and journaled on a network). A fileblock that
-// must be rebuilt is rebuilt, a missing one is created, and either is opened
-// again; a saved file beside it is first completed. While the fileblock is
-// in use elsewhere the busy question is asked (N ends the run with exit
-// code 0). A fileblock whose record length or key count is not the
-// program's is refused before anything is written; any other failure ends
-// the program.
-void OpenImportBase(FileBlock& fb, const ImportBase& base, bool network);
+// complete copy of the records: the rebuild is first completed from it. A
+// saved file that another station's rebuild still holds makes the database
+// busy (RebuildBeforeImport).
+//
+// A fileblock that must be rebuilt is rebuilt, a missing one is created, and
+// either is opened again; a saved file found beside an open fileblock is
+// completed the same way. While the fileblock is in use elsewhere the busy
+// question is asked (N ends the run with exit code 0). A fileblock whose
+// record length or key count is not the program's is refused before
+// anything is written; any other failure ends the program.
+void OpenImportBase(FileBlock& fb, const ImportBase& base);
 
 // Takes the fileblock lock; while it is refused, asks the busy question and
 // tries again on Y. False when the operator answered N.
@@ -92,11 +93,11 @@ void StoreRecord(FileBlock fb, const std::string& key, const void* record, const
 // After the list was read: a read error ended it early. It is shown as
 // "Error reading NAME: DOS error n" and remembered; the blocks read so far
 // are stored and the database is rebuilt as usual, and the run then ends
-// with exit code 1 (ImportExitCode).
+// with exit code 1 (EndImportRun).
 void CheckListRead(platform::TextFile& list, const char* name);
-// The exit code of a run that got to its end: 1 after a read error of the
-// list, else 0.
-int ImportExitCode();
+// The end of a run that got to its last step: BTReleaseIsam, a line end, and
+// exit code 1 after a read error of the list, else 0.
+[[noreturn]] void EndImportRun();
 
 // Closes the fileblock, which also gives up the lock.
 void CloseImportBase(FileBlock& fb);

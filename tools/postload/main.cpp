@@ -46,17 +46,13 @@ void ImportList() {
 
 int main(int argc, char** argv) {
   platform::StartProgram(argc, argv);
-  StartConsole();  // 1
-  ShowBanner();    // 2
-  const uint8_t netType = importer::NetworkTypeSetting();
-  importer::StartEngine(netType);  // 3
-  importer::CompleteInterruptedRebuild(MessageBase);
-  importer::OpenImportBase(Messages, MessageBase, netType != 0);  // 4 to 6
-  if (!LockMessageBase()) importer::EndAfterDeclinedLock();       // 7
-  ImportList();                                                   // 8
-  importer::CloseImportBase(Messages);                            // 9
-  RebuildMessageBase();                                           // 10
-  BTReleaseIsam();                                                // 11
-  platform::WriteLn();
-  platform::Halt(importer::ImportExitCode());
+  StartConsole();                                            // 1
+  ShowBanner();                                              // 2
+  importer::StartEngine();                                   // 3
+  importer::OpenImportBase(Messages, MessageBase);           // 4 to 6
+  if (!LockMessageBase()) importer::EndAfterDeclinedLock();  // 7
+  ImportList();                                              // 8
+  importer::CloseImportBase(Messages);                       // 9
+  RebuildMessageBase();                                      // 10
+  importer::EndImportRun();                                  // 11
 }

@@ -42,17 +42,13 @@ void ImportList() {
 
 int main(int argc, char** argv) {
   platform::StartProgram(argc, argv);
-  StartConsole();  // 1
-  ShowBanner();    // 2
-  const uint8_t netType = importer::NetworkTypeSetting();
-  importer::StartEngine(netType);  // 3
-  importer::CompleteInterruptedRebuild(CallerBase);
-  importer::OpenImportBase(Callers, CallerBase, netType != 0);  // 4 to 6
-  if (!LockCallerBase()) importer::EndAfterDeclinedLock();      // 7
-  ImportList();                                                 // 8
-  importer::CloseImportBase(Callers);                           // 9
-  RebuildCallerBase();                                          // 10
-  BTReleaseIsam();                                              // 11
-  platform::WriteLn();
-  platform::Halt(importer::ImportExitCode());
+  StartConsole();                                           // 1
+  ShowBanner();                                             // 2
+  importer::StartEngine();                                  // 3
+  importer::OpenImportBase(Callers, CallerBase);            // 4 to 6
+  if (!LockCallerBase()) importer::EndAfterDeclinedLock();  // 7
+  ImportList();                                             // 8
+  importer::CloseImportBase(Callers);                       // 9
+  RebuildCallerBase();                                      // 10
+  importer::EndImportRun();                                 // 11
 }
