@@ -6,6 +6,7 @@
 namespace {
 const char kTagIndent[] = "   ";
 constexpr size_t kTagColumnWidth = 22;
+constexpr size_t kEchoNumberWidth = 10;
 }  // namespace
 
 std::string TagLine(const std::string& tag, const std::string& value) {
@@ -14,4 +15,8 @@ std::string TagLine(const std::string& tag, const std::string& value) {
 
 void EchoTagLine(const std::string& tag, const std::string& value) {
   platform::WriteLn(TagLine(tag, value));
+}
+
+void EchoNumberLine(const std::string& tag, int64_t number) {
+  EchoTagLine(tag, NumToText(number, kEchoNumberWidth));
 }
