@@ -1,4 +1,4 @@
-// The engine side of an import run: the network setting, the engine start,
+// The engine side of an import run, after its banner: the network setting, the engine start,
 // the report of a failed engine operation and the rebuild's progress display.
 #include <cstdlib>
 
@@ -9,6 +9,19 @@
 #include "tools/importer/import_steps.h"
 
 namespace importer {
+namespace {
+
+// A built-in text of the host's configuration defaults.
+const char kHostVersion[] = "HALBERON Release 2.01";
+
+}  // namespace
+
+void ShowBanner(const char* programFile) {
+  platform::WriteLn(std::string(programFile) + " by Quendel");
+  platform::WriteLn(std::string("Compatible with [") + kHostVersion + "]");
+  platform::WriteLn();
+}
+
 namespace {
 
 constexpr uint8_t kUnknownNetType = 255;  // no driver has this number

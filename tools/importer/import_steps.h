@@ -2,7 +2,7 @@
 // step that fails shows its messages and ends the program with the exit code
 // of an importer; it returns only when it succeeded.
 //
-// engine_steps.cpp: the network setting, the engine start, the report of a
+// engine_steps.cpp: the banner, the network setting, the engine start, the report of a
 // failed engine operation and the rebuild's progress display.
 // import_base.cpp: the open, lock, close and rebuild of the database.
 // import_list.cpp: the open of the text list, the store of each of its
@@ -17,6 +17,10 @@
 #include "tools/importer/import_base.h"
 
 namespace importer {
+
+// The banner of an importer: "`programFile` by Quendel", then the host
+// version it is compatible with, and an empty line.
+void ShowBanner(const char* programFile);
 
 // The engine's network type for an import.
 //

@@ -25,12 +25,6 @@ void StartConsole() {
   platform::ClrScr();
 }
 
-void ShowBanner() {
-  platform::WriteLn("POSTLOAD.EXE by Quendel");
-  platform::WriteLn("Compatible with [HALBERON Release 2.01]");
-  platform::WriteLn();
-}
-
 // Two empty lines end the echo; a read error of the list is shown below them.
 void ImportList() {
   platform::TextFile list;
@@ -47,7 +41,7 @@ void ImportList() {
 int main(int argc, char** argv) {
   platform::StartProgram(argc, argv);
   StartConsole();                                            // 1
-  ShowBanner();                                              // 2
+  importer::ShowBanner("POSTLOAD.EXE");                      // 2
   importer::StartEngine();                                   // 3
   importer::OpenImportBase(Messages, MessageBase);           // 4 to 6
   if (!LockMessageBase()) importer::EndAfterDeclinedLock();  // 7

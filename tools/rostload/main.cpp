@@ -20,12 +20,6 @@ void StartConsole() {
   platform::ClrScr();
 }
 
-void ShowBanner() {
-  platform::WriteLn("ROSTLOAD.EXE by Quendel");
-  platform::WriteLn("Compatible with [HALBERON Release 2.01]");
-  platform::WriteLn();
-}
-
 // A read error of the list is shown right below the echo, before the two
 // empty lines that end it.
 void ImportList() {
@@ -43,7 +37,7 @@ void ImportList() {
 int main(int argc, char** argv) {
   platform::StartProgram(argc, argv);
   StartConsole();                                           // 1
-  ShowBanner();                                             // 2
+  importer::ShowBanner("ROSTLOAD.EXE");                     // 2
   importer::StartEngine();                                  // 3
   importer::OpenImportBase(Callers, CallerBase);            // 4 to 6
   if (!LockCallerBase()) importer::EndAfterDeclinedLock();  // 7
