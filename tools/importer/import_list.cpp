@@ -40,10 +40,10 @@ void ReportNotStored(const std::string& what, const char* failedOperation, int16
 
 }  // namespace
 
-void OpenImportList(platform::TextFile& list, const char* name, const char* notFoundLine) {
+void OpenImportList(platform::TextFile& list, const char* name) {
   if (list.OpenRead(name) == 0) return;
   platform::WriteLn();
-  platform::WriteLn(notFoundLine);
+  platform::WriteLn(std::string(name) + " not Found! - aborting.");
   platform::Halt(kExitFailed);
 }
 

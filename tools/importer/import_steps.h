@@ -79,10 +79,10 @@ bool AskBusyAgain(const ImportBase& base);
 // Ends the program as the operator asked, after the lock was declined.
 [[noreturn]] void EndAfterDeclinedLock();
 
-// Opens the text list for reading. A missing list shows `notFoundLine`
-// after an empty line and ends the program; the engine's exit handling
-// closes the fileblock left open.
-void OpenImportList(platform::TextFile& list, const char* name, const char* notFoundLine);
+// Opens the text list for reading. A missing list shows
+// "NAME not Found! - aborting." after an empty line and ends the program;
+// the engine's exit handling closes the fileblock left open.
+void OpenImportList(platform::TextFile& list, const char* name);
 
 // The store of one block of the list, after its echo: the stored record
 // whose key 1 is `key` (cut to 30 characters) is replaced by `record`, or,

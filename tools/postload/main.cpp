@@ -28,7 +28,7 @@ void StartConsole() {
 // Two empty lines end the echo; a read error of the list is shown below them.
 void ImportList() {
   platform::TextFile list;
-  importer::OpenImportList(list, kListName, "MESSAGES.LST not Found! - aborting.");
+  importer::OpenImportList(list, kListName);
   ReadMessageList(list, StoreMessage);
   platform::WriteLn();
   platform::WriteLn();

@@ -24,7 +24,7 @@ void StartConsole() {
 // empty lines that end it.
 void ImportList() {
   platform::TextFile list;
-  importer::OpenImportList(list, kListName, "CALLERS.LST not Found! - aborting.");
+  importer::OpenImportList(list, kListName);
   ReadCallerList(list, StoreCaller);
   importer::CheckListRead(list, kListName);
   platform::WriteLn();
