@@ -1,5 +1,7 @@
 #include "common/tag_line.h"
 
+#include <iterator>
+
 #include "platform/console.h"
 #include "text/text_ops.h"
 
@@ -17,6 +19,13 @@ void EchoTagLine(const std::string& tag, const std::string& value) {
   platform::WriteLn(TagLine(tag, value));
 }
 
-void EchoNumberLine(const std::string& tag, int64_t number) {
-  EchoTagLine(tag, NumToText(number, kEchoNumberWidth));
+std::string EchoNumber(int64_t number) {
+  return NumToText(number, kEchoNumberWidth);
+}
+
+void EchoDateLines(const DateTexts& values) {
+  static const char* const kDateTags[] = {"DATEYEAR", "DATEMONTH", "DATEDAY",
+                                          "DATEHOUR", "DATEMIN",   "DATESEC"};
+  static_assert(std::size(kDateTags) == std::tuple_size_v<DateTexts>);
+  for (size_t i = 0; i < values.size(); ++i) EchoTagLine(kDateTags[i], values[i]);
 }

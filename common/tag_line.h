@@ -2,6 +2,7 @@
 // of their records.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 
@@ -13,18 +14,20 @@ std::string TagLine(const std::string& tag, const std::string& value);
 // the programs' screen echoes.
 void EchoTagLine(const std::string& tag, const std::string& value);
 
-// The tag line of a number in an echo: the number left-aligned in 10
-// columns.
-void EchoNumberLine(const std::string& tag, int64_t number);
+// A number as an echo shows it: left-aligned in 10 columns.
+std::string EchoNumber(int64_t number);
 
-// The six date lines of a record's echo, DATEYEAR to DATESEC in the order
-// of the lists, each an EchoNumberLine of the record's field.
+// The values of the six date tags, DATEYEAR to DATESEC in the order of the
+// lists.
+using DateTexts = std::array<std::string, 6>;
+
+// The six date lines of an echo, each value as it is given.
+void EchoDateLines(const DateTexts& values);
+
+// The six date lines of a record's echo: its DateYear to DateSec fields.
 template <typename Rec>
 void EchoDateLines(const Rec& rec) {
-  EchoNumberLine("DATEYEAR", rec.DateYear);
-  EchoNumberLine("DATEMONTH", rec.DateMonth);
-  EchoNumberLine("DATEDAY", rec.DateDay);
-  EchoNumberLine("DATEHOUR", rec.DateHour);
-  EchoNumberLine("DATEMIN", rec.DateMin);
-  EchoNumberLine("DATESEC", rec.DateSec);
+  EchoDateLines(DateTexts{EchoNumber(rec.DateYear), EchoNumber(rec.DateMonth),
+                          EchoNumber(rec.DateDay), EchoNumber(rec.DateHour),
+                          EchoNumber(rec.DateMin), EchoNumber(rec.DateSec)});
 }

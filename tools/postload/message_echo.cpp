@@ -16,7 +16,7 @@ void EchoMessage(const MessageRec& rec, const std::string& heading) {
   const platform::HeldOutput oneUpdate;
   platform::GotoXY(kEchoColumn, kEchoRow);
   platform::WriteLn(heading);
-  EchoNumberLine("MSGNBR", rec.MsgNbr);
+  EchoTagLine("MSGNBR", EchoNumber(rec.MsgNbr));
   EchoTagLine("TO-NAME", PadRight(rec.ToName.Get(), kNameWidth));
   EchoTagLine("FROM-NAME", PadRight(rec.FromName.Get(), kNameWidth));
   EchoTagLine("SUBJECT", PadRight(rec.Subject.Get(), kNameWidth));
