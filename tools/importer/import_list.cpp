@@ -1,5 +1,5 @@
-// The text list of an import run: its open, the store of each of its blocks
-// and the check after reading it.
+// The text list of an import run: its open, the store of each of its blocks,
+// the check after reading it, and the end of a run that read it.
 #include "isam/isam.h"
 #include "platform/console.h"
 #include "platform/process.h"

@@ -2,11 +2,11 @@
 // step that fails shows its messages and ends the program with the exit code
 // of an importer; it returns only when it succeeded.
 //
-// engine_steps.cpp: the banner, the network setting, the engine start, the report of a
-// failed engine operation and the rebuild's progress display.
+// engine_steps.cpp: the banner, the network setting, the engine start, the
+// report of a failed engine operation and the rebuild's progress display.
 // import_base.cpp: the open, lock, close and rebuild of the database.
 // import_list.cpp: the open of the text list, the store of each of its
-// blocks and the check after reading it.
+// blocks, the check after reading it and the end of the run.
 #pragma once
 
 #include <cstdint>
