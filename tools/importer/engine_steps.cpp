@@ -1,5 +1,6 @@
-// The engine side of an import run, after its banner: the network setting, the engine start,
-// the report of a failed engine operation and the rebuild's progress display.
+// The engine side of an import run, with its banner: the network setting,
+// the engine start, the report of a failed engine operation and the
+// rebuild's progress display.
 #include <cstdlib>
 
 #include "isam/isam.h"
