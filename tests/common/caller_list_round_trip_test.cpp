@@ -6,10 +6,10 @@
 
 #include "common/caller_list_reader.h"
 #include "common/caller_list_writer.h"
-#include "common/text_ops.h"
 #include "platform/text_file.h"
 #include "tests/common/caller_bytes.h"
 #include "tests/platform/scratch_dir.h"
+#include "text/text_ops.h"
 
 namespace {
 
