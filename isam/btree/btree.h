@@ -7,6 +7,8 @@
 //  2. All leaves are at one depth, at most kMaxPathDepth.
 //  3. The root holds 1 to 62 items, every other page 31 to 62.
 //  4. A page is either in the tree or on the key's free chain, never both.
+// The test builds check 1 and 3 within each page a key change wrote
+// (btree_invariants.cpp).
 #pragma once
 
 #include <cstdint>

@@ -4,10 +4,11 @@
 //  1. Before a header or an index page is changed for the first time in
 //     the operation, its old image is appended to the journal; each is
 //     journaled at most once (the header may carry further records for
-//     free-chain repairs, see JournalReusedPage).
+//     free-chain repairs, see JournalRepairPair).
 //  2. Outside a network the journal is committed before the data or
 //     index file is changed over what it covers: a before-image is on
-//     disk before the change it protects.
+//     disk before the change it protects. The test builds check it where
+//     the page pool writes a journaled page.
 //  3. At the end every change is written through and the journal is cut
 //     to its one byte; a failure replays the images instead.
 //  4. Between operations the journal is empty (a DIA file of one byte,

@@ -8,6 +8,7 @@
 //    saved under slot 0.
 // 2. No two extents overlap, and no extent crosses a page boundary.
 // 3. gPhysical names what the heap itself last mapped into each frame page.
+// The test builds check 2 after every change of the table.
 #include <algorithm>
 #include <cstring>
 #include <string>
