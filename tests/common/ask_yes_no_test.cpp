@@ -7,7 +7,8 @@
 
 #include "common/text_ops.h"
 #include "platform/console.h"
-#include "tests/platform/scratch_dir.h"
+#include "tests/support/files.h"
+#include "tests/support/scratch_folder.h"
 
 namespace {
 
@@ -25,7 +26,7 @@ class AskYesNoTest : public ::testing::Test {
     output_ = dir_.Read("OUT");
     return answer;
   }
-  halbtest::ScratchDir dir_;
+  halbtest::ScratchFolder dir_;
   std::string output_;
 };
 

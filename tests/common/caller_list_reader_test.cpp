@@ -12,7 +12,8 @@
 #include "platform/text_file.h"
 #include "tests/common/caller_bytes.h"
 #include "tests/common/caller_list_text.h"
-#include "tests/platform/scratch_dir.h"
+#include "tests/support/files.h"
+#include "tests/support/scratch_folder.h"
 
 namespace {
 
@@ -29,7 +30,7 @@ struct Stored {
 };
 
 std::vector<Stored> ReadList(const std::string& fileBytes) {
-  halbtest::ScratchDir dir;
+  halbtest::ScratchFolder dir;
   dir.Write("CALLERS.LST", fileBytes);
   platform::TextFile in;
   EXPECT_EQ(in.OpenRead(dir.File("CALLERS.LST")), 0);

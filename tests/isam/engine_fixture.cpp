@@ -1,19 +1,15 @@
 #include "tests/isam/engine_fixture.h"
 
 #include <fstream>
-#include <random>
 
 void ScratchDir::SetUp() {
-  old_ = std::filesystem::current_path();
-  std::random_device rd;
-  dir_ = std::filesystem::temp_directory_path() / ("isam_test_" + std::to_string(rd()));
-  std::filesystem::create_directories(dir_);
-  std::filesystem::current_path(dir_);
+  folder_.emplace();
+  current_.emplace(folder_->Path());
 }
 
 void ScratchDir::TearDown() {
-  std::filesystem::current_path(old_);
-  std::filesystem::remove_all(dir_);
+  current_.reset();
+  folder_.reset();
 }
 
 std::vector<uint8_t> ScratchDir::ReadBytes(const std::string& name) {

@@ -5,10 +5,12 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "isam/isam.h"
+#include "tests/support/scratch_folder.h"
 
 class ScratchDir : public ::testing::Test {
  protected:
@@ -22,8 +24,8 @@ class ScratchDir : public ::testing::Test {
   static bool Exists(const std::string& name) { return std::filesystem::exists(name); }
 
  private:
-  std::filesystem::path old_;
-  std::filesystem::path dir_;
+  std::optional<halbtest::ScratchFolder> folder_;
+  std::optional<halbtest::CurrentFolder> current_;
 };
 
 // A scratch folder with the engine started (network type 0, the minimal

@@ -3,11 +3,11 @@
 #include <gtest/gtest.h>
 
 #include "common/text_ops.h"
-#include "scratch_dir.h"
+#include "tests/common/messages/console_capture.h"
 
 namespace {
 
-class MessageEchoTest : public ScratchDirTest {
+class MessageEchoTest : public ConsoleCaptureTest {
  protected:
   static MessageRec Sample() {
     MessageRec rec;

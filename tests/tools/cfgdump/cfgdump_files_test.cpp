@@ -8,7 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "tests/platform/scratch_dir.h"
+#include "tests/support/files.h"
+#include "tests/support/scratch_folder.h"
 #include "tests/tools/cfgdump/cfgdump_expected.h"
 #include "tests/tools/cfgdump/run_program.h"
 
@@ -63,7 +64,7 @@ class CfgdumpTest : public ::testing::Test {
     program_ = copy_->Path();
     return true;
   }
-  halbtest::ScratchDir dir_;
+  halbtest::ScratchFolder dir_;
   std::string program_ = kCfgdump;
   std::unique_ptr<halbtest::ProgramCopy> copy_;
 };

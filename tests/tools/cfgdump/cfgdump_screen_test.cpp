@@ -11,7 +11,8 @@
 #include <thread>
 #include <vector>
 
-#include "tests/platform/scratch_dir.h"
+#include "tests/support/files.h"
+#include "tests/support/scratch_folder.h"
 #include "tests/support/tmux.h"
 #include "tests/tools/cfgdump/cfgdump_expected.h"
 
@@ -49,7 +50,7 @@ class Terminal {
   // The exit code, once the program has ended; -1 when it does not end.
   int WaitForExit() {
     for (int i = 0; i < 3000; ++i) {
-      const std::string rc = halbtest::ScratchDir::ReadPath(rcFile_);
+      const std::string rc = halbtest::ReadFile(rcFile_);
       if (!rc.empty() && rc.back() == '\n') return std::stoi(rc);
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
@@ -88,7 +89,7 @@ class Terminal {
     return rows;
   }
 
-  halbtest::ScratchDir control_;
+  halbtest::ScratchFolder control_;
   std::string socket_, rcFile_;
 };
 
@@ -101,7 +102,7 @@ std::string Show(const Rows& rows) {
 class CfgdumpScreenTest : public ::testing::Test {
  protected:
   void SetUp() override { HALB_SKIP_WITHOUT_TMUX(); }
-  halbtest::ScratchDir dir_;
+  halbtest::ScratchFolder dir_;
 };
 
 TEST_F(CfgdumpScreenTest, FinalScreenShowsTheLastEntry) {

@@ -16,7 +16,8 @@
 #include <thread>
 #include <vector>
 
-#include "tests/platform/scratch_dir.h"
+#include "tests/support/files.h"
+#include "tests/support/scratch_folder.h"
 
 namespace halbtest {
 
@@ -70,13 +71,13 @@ class ProgramCopy {
   const std::string& Path() const { return path_; }
 
  private:
-  ScratchDir folder_;
+  ScratchFolder folder_;
   std::string path_;
 };
 
 inline RunResult RunProgram(const std::string& program, const std::filesystem::path& dir,
                             const RunOptions& options = {}) {
-  ScratchDir capture;  // outside `dir`, which must see no files but its own
+  ScratchFolder capture;  // outside `dir`, which must see no files but its own
   const std::string outPath = capture.File("stdout"), errPath = capture.File("stderr");
   std::vector<std::string> argvText = {program};
   argvText.insert(argvText.end(), options.args.begin(), options.args.end());
@@ -110,8 +111,8 @@ inline RunResult RunProgram(const std::string& program, const std::filesystem::p
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
   if (!result.hung && WIFEXITED(status)) result.exitCode = WEXITSTATUS(status);
-  result.out = ScratchDir::ReadPath(outPath);
-  result.err = ScratchDir::ReadPath(errPath);
+  result.out = ReadFile(outPath);
+  result.err = ReadFile(errPath);
   return result;
 }
 

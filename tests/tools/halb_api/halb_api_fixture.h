@@ -8,14 +8,16 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/files.h"
+#include "tests/support/scratch_folder.h"
 #include "tests/tools/halb_api/program_run.h"
 
 namespace halb_api_test {
 
 class HalbApiFixture {
  protected:
-  TempFolder home;       // holds the program and its request file
-  TempFolder elsewhere;  // the current folder of every run
+  halbtest::ScratchFolder home;       // holds the program and its request file
+  halbtest::ScratchFolder elsewhere;  // the current folder of every run
   const std::string program = InstallProgram(home.Path());
   const std::string requestFile = home / "HALB_API.DAT";
 
@@ -37,7 +39,8 @@ class HalbApiFixture {
   }
 
   void ExpectNothingElsewhere() const {
-    EXPECT_TRUE(FolderEntries(elsewhere.Path()).empty()) << "a file appeared in the current folder";
+    EXPECT_TRUE(halbtest::FolderEntries(elsewhere.Path()).empty())
+        << "a file appeared in the current folder";
   }
 };
 

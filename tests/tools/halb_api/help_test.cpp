@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/files.h"
 #include "tests/support/tmux.h"
 #include "tests/tools/halb_api/halb_api_fixture.h"
 
@@ -21,7 +22,7 @@ const std::string kHelpFixture =
 
 // The six pages of the fixture, each from its title line on.
 std::vector<std::string> HelpPages() {
-  const std::string help = ReadFile(kHelpFixture);
+  const std::string help = halbtest::ReadFile(kHelpFixture);
   std::vector<std::string> pages;
   size_t start = 0;
   while (start < help.size()) {
@@ -45,8 +46,8 @@ class HelpTest : public HalbApiFixture, public testing::Test {};
 TEST_F(HelpTest, RedirectedRunWritesAllPages) {
   const RunResult run = RunWith({});
   EXPECT_EQ(run.exitCode, 1);
-  EXPECT_EQ(run.output, ReadFile(kHelpFixture));
-  EXPECT_FALSE(FileExists(requestFile));
+  EXPECT_EQ(run.output, halbtest::ReadFile(kHelpFixture));
+  EXPECT_FALSE(halbtest::FileExists(requestFile));
   ExpectNothingElsewhere();
 }
 
@@ -95,7 +96,7 @@ class Terminal {
   std::string Screen() const {
     const std::string file = "/tmp/" + socket_ + ".screen";
     Tmux("capture-pane -p > " + file);
-    const std::string screen = ReadFile(file);
+    const std::string screen = halbtest::ReadFile(file);
     std::remove(file.c_str());
     return screen;
   }
@@ -120,7 +121,7 @@ class Terminal {
 
 std::string WaitForExitCode(const std::string& rcFile) {
   for (int tries = 0; tries < 200; ++tries) {
-    const std::string rc = ReadFile(rcFile);
+    const std::string rc = halbtest::ReadFile(rcFile);
     if (!rc.empty() && rc.back() == '\n') return rc.substr(0, rc.size() - 1);
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }

@@ -7,22 +7,6 @@
 
 namespace halb_api_test {
 
-// A fresh folder under the system's temporary folder, removed with all it
-// holds at the end of its scope.
-class TempFolder {
- public:
-  TempFolder();
-  ~TempFolder();
-  TempFolder(const TempFolder&) = delete;
-  TempFolder& operator=(const TempFolder&) = delete;
-
-  const std::string& Path() const { return path_; }
-  std::string operator/(const std::string& name) const { return path_ + "/" + name; }
-
- private:
-  std::string path_;
-};
-
 struct RunOptions {
   std::string program;            // the file executed
   std::string argv0;              // empty: the same as `program`
@@ -42,12 +26,6 @@ RunResult RunProgram(const RunOptions& options);
 
 // Copies the built program into `folder` as "halb_api"; returns its path.
 std::string InstallProgram(const std::string& folder);
-
-std::string ReadFile(const std::string& path);
-void WriteFile(const std::string& path, const std::string& bytes);
-bool FileExists(const std::string& path);
-// The names in `folder`, sorted.
-std::vector<std::string> FolderEntries(const std::string& folder);
 
 // The record INIT writes, byte by byte: Version 12, Reserved 0, services 1
 // to 9 and 11 to 21 accepted, 10 and 22 to 25 not, an empty request line.

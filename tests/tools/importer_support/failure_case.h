@@ -6,19 +6,20 @@
 #include <string>
 #include <vector>
 
-#include "tests/tools/importer_support/scratch_files.h"
+#include "tests/support/files.h"
+#include "tests/support/scratch_folder.h"
 
 namespace importer_test {
 
 struct Failure {
   const char* name;
-  void (*setup)(const TempFolder& dir);
+  void (*setup)(const halbtest::ScratchFolder& dir);
   std::vector<std::string> env;
   std::string shown;  // after the banner
   int exitCode;
 };
 
 // The setup of a failure that the environment alone brings about.
-inline void Nothing(const TempFolder&) {}
+inline void Nothing(const halbtest::ScratchFolder&) {}
 
 }  // namespace importer_test

@@ -5,8 +5,9 @@
 #include <filesystem>
 
 #include "platform/fault_injection.h"
+#include "tests/support/files.h"
+#include "tests/support/scratch_folder.h"
 #include "tests/tools/importer_support/program_child.h"
-#include "tests/tools/importer_support/scratch_files.h"
 
 namespace importer_test {
 namespace {
@@ -22,22 +23,25 @@ int BlocksReturned(const PowerCutImport& import, const std::string& output) {
                                                             : std::max(echoes - 1, 0);
 }
 
-void CopyDatabase(const PowerCutImport& import, const std::string& from, const TempFolder& to) {
+void CopyDatabase(const PowerCutImport& import, const std::string& from,
+                  const halbtest::ScratchFolder& to) {
   for (const auto& entry : std::filesystem::directory_iterator(to.Path()))
     std::filesystem::remove_all(entry.path());
   for (const std::string& file : import.files)
-    if (FileExists(from + "/" + file)) std::filesystem::copy_file(from + "/" + file, to / file);
-  WriteFile(to / import.listName, import.list);
+    if (halbtest::FileExists(from + "/" + file))
+      std::filesystem::copy_file(from + "/" + file, to / file);
+  halbtest::WriteFile(to / import.listName, import.list);
 }
 
-RunResult Run(const PowerCutImport& import, const TempFolder& dir, const std::string& plan) {
+RunResult Run(const PowerCutImport& import, const halbtest::ScratchFolder& dir,
+              const std::string& plan) {
   std::vector<std::string> env = import.env;
   if (!plan.empty()) env.push_back("HALB_FAULT=" + plan);
   return RunProgram({.program = import.program, .folder = dir.Path(), .env = env});
 }
 
 // Empty when isamtool check finds the fileblock sound; else its report.
-std::string IsamtoolCheck(const PowerCutImport& import, const TempFolder& dir) {
+std::string IsamtoolCheck(const PowerCutImport& import, const halbtest::ScratchFolder& dir) {
   const RunResult run = RunProgram(
       {.program = HALB_BIN_ISAMTOOL, .folder = dir.Path(), .args = {"check", import.fileblock}});
   return run.exitCode == 0 ? "" : run.output;
@@ -45,14 +49,14 @@ std::string IsamtoolCheck(const PowerCutImport& import, const TempFolder& dir) {
 
 // After a cut: a run with an empty list finishes what the cut left, and
 // then the run with the same list stores every block.
-void ExpectRecovered(const PowerCutImport& import, const TempFolder& dir, int returned,
+void ExpectRecovered(const PowerCutImport& import, const halbtest::ScratchFolder& dir, int returned,
                      const std::string& where) {
-  WriteFile(dir / import.listName, "");
+  halbtest::WriteFile(dir / import.listName, "");
   RunResult run = Run(import, dir, "");
   ASSERT_EQ(run.exitCode, 0) << where << ": the run after the cut\n" << run.output;
   ASSERT_EQ(IsamtoolCheck(import, dir), "") << where << ": the run after the cut";
   ASSERT_EQ(import.check(dir.Path(), returned), "") << where << ", " << returned << " returned";
-  WriteFile(dir / import.listName, import.list);
+  halbtest::WriteFile(dir / import.listName, import.list);
   run = Run(import, dir, "");
   ASSERT_EQ(run.exitCode, 0) << where << ": the run with the list again\n" << run.output;
   ASSERT_EQ(IsamtoolCheck(import, dir), "") << where << ": run again";
@@ -64,7 +68,7 @@ void ExpectRecovered(const PowerCutImport& import, const TempFolder& dir, int re
 PowerCutFigures CutEveryPoint(const PowerCutImport& import, const std::string& stored,
                               const std::string& action, int stride) {
   PowerCutFigures figures;
-  TempFolder dir;
+  halbtest::ScratchFolder dir;
   for (int n = 1;; n += stride) {
     const std::string where = action + " at " + std::to_string(n);
     CopyDatabase(import, stored, dir);

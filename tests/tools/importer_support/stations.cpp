@@ -13,9 +13,10 @@
 #include <random>
 #include <thread>
 
+#include "tests/support/files.h"
+#include "tests/support/scratch_folder.h"
 #include "tests/tools/importer_support/echo_line.h"
 #include "tests/tools/importer_support/program_child.h"
-#include "tests/tools/importer_support/scratch_files.h"
 
 namespace importer_test {
 namespace {
@@ -132,14 +133,14 @@ FrozenStations RunFrozenStations(const StationProgram& p, const std::string& fol
                                  const std::string& first, const std::string& second) {
   FrozenStations result;
   const std::string list = folder + "/" + p.listName, saved = folder + "/" + p.savedName;
-  WriteFile(list, first);
+  halbtest::WriteFile(list, first);
   // The first progress line of the copy: the saved file exists, and the
   // copy goes on no further than the small pipe lets it before the stop.
   Child one(StationRun(p, folder, 1));
   if (!one.ReadUntil("Working on key --> 0 ")) return result;
   one.Signal(SIGSTOP);
-  if (!FileExists(saved)) return result;
-  WriteFile(list, second);
+  if (!halbtest::FileExists(saved)) return result;
+  halbtest::WriteFile(list, second);
   RunResult two = RunProgram({.program = p.program, .folder = folder, .env = StationEnv(2)});
   result.secondWhileFrozen = two.exitCode;
   result.secondOutput = two.output;
@@ -204,7 +205,7 @@ Crowd RunCrowd(const StationProgram& p, const std::string& folder,
       crowd.stored.insert(echoed.begin(), echoed.end());
     }
   }
-  WriteFile(folder + "/" + p.listName, "");
+  halbtest::WriteFile(folder + "/" + p.listName, "");
   RunResult clean = RunProgram({.program = p.program, .folder = folder, .env = StationEnv(1)});
   crowd.cleanExit = clean.exitCode;
   crowd.log += clean.output;

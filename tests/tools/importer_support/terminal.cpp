@@ -9,6 +9,8 @@
 #include <sstream>
 #include <thread>
 
+#include "tests/support/files.h"
+
 namespace importer_test {
 
 std::string Quoted(const std::string& text) {
@@ -33,7 +35,7 @@ Terminal::~Terminal() {
 Rows Terminal::Screen(bool escapes) {
   Tmux(std::string("capture-pane -p ") + (escapes ? "-e " : "") + "-t s > " +
        Quoted(captures_ / "screen"));
-  std::istringstream in(ReadFile(captures_ / "screen"));
+  std::istringstream in(halbtest::ReadFile(captures_ / "screen"));
   Rows rows;
   for (std::string row; std::getline(in, row);) rows.push_back(row);
   rows.resize(25);

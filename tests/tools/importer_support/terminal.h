@@ -5,7 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "tests/tools/importer_support/scratch_files.h"
+#include "tests/support/files.h"
+#include "tests/support/scratch_folder.h"
 
 namespace importer_test {
 
@@ -32,7 +33,7 @@ class Terminal {
   void Tmux(const std::string& arguments);
 
   std::string socket_;
-  TempFolder captures_;
+  halbtest::ScratchFolder captures_;
 };
 
 }  // namespace importer_test

@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <set>
 
+#include "tests/support/files.h"
+#include "tests/support/scratch_folder.h"
 #include "tests/tools/isamtool/caller_base.h"
 #include "tests/tools/isamtool/isamtool_run.h"
 
@@ -16,7 +18,7 @@ namespace fs = std::filesystem;
 class IsamtoolCli : public ::testing::Test {
  protected:
   void SetUp() override { StartEngine(); }
-  Folder dir;
+  halbtest::ScratchFolder dir;
 };
 
 struct Usage {
@@ -63,7 +65,7 @@ TEST_F(IsamtoolCli, WhatCannotBeReadEndsWithExitCodeTwo) {
   EXPECT_EQ(missing.exitCode, 2);
   EXPECT_EQ(missing.out, "");
   EXPECT_EQ(missing.err, "isamtool stat: NOSUCH.DAT: cannot be opened for reading\n");
-  WriteBytes(dir / "SHORT.DAT", std::string(10, '\0'));
+  halbtest::WriteFile(dir / "SHORT.DAT", std::string(10, '\0'));
   Outcome shortFile = RunIsamtool(dir.Path(), {"check", "SHORT"});
   EXPECT_EQ(shortFile.exitCode, 2);
   EXPECT_NE(shortFile.err.find("too short for a data file header"), std::string::npos);
@@ -75,10 +77,10 @@ TEST_F(IsamtoolCli, WhatCannotBeReadEndsWithExitCodeTwo) {
   Outcome noOutput = RunIsamtool(dir.Path(), {"export", "callers", "--format", "sqlite"});
   EXPECT_EQ(noOutput.exitCode, 2);
   EXPECT_NE(noOutput.err.find("needs --output"), std::string::npos);
-  WriteBytes(dir / "old.db", "keep me");
+  halbtest::WriteFile(dir / "old.db", "keep me");
   Outcome existing = RunIsamtool(dir.Path(), {"export", "callers", "-f", "sqlite", "-o", "old.db"});
   EXPECT_EQ(existing.exitCode, 2);
-  EXPECT_EQ(ReadBytes(dir / "old.db"), "keep me");
+  EXPECT_EQ(halbtest::ReadFile(dir / "old.db"), "keep me");
 }
 
 TEST_F(IsamtoolCli, WithoutANameChecksBothDatabasesOfTheFolder) {
@@ -149,7 +151,8 @@ TEST_F(IsamtoolCli, EverySubcommandReadsAReadOnlyCopy) {
   fs::create_directory(dir / "ro");
   ASSERT_NO_FATAL_FAILURE(MakeCallerBase(dir / "ro", 30));
   ASSERT_NO_FATAL_FAILURE(EraseCaller(dir / "ro", 4, true));
-  const std::string dat = ReadBytes(dir / "ro/USRSFIL.DAT"), ix = ReadBytes(dir / "ro/USRSFIL.IX");
+  const std::string dat = halbtest::ReadFile(dir / "ro/USRSFIL.DAT"),
+                    ix = halbtest::ReadFile(dir / "ro/USRSFIL.IX");
   for (const char* f : {"USRSFIL.DAT", "USRSFIL.IX"})
     fs::permissions(dir / "ro/" + f, fs::perms::owner_read | fs::perms::group_read);
   fs::permissions(dir / "ro", fs::perms::owner_read | fs::perms::owner_exec);
@@ -172,8 +175,8 @@ TEST_F(IsamtoolCli, EverySubcommandReadsAReadOnlyCopy) {
   EXPECT_EQ(lst.out.substr(0, 16), "BEGIN-CALLER-1\r\n");
   fs::permissions(dir / "ro", fs::perms::owner_all);
   EXPECT_EQ(Entries(dir / "ro"), before);
-  EXPECT_EQ(ReadBytes(dir / "ro/USRSFIL.DAT"), dat);
-  EXPECT_EQ(ReadBytes(dir / "ro/USRSFIL.IX"), ix);
+  EXPECT_EQ(halbtest::ReadFile(dir / "ro/USRSFIL.DAT"), dat);
+  EXPECT_EQ(halbtest::ReadFile(dir / "ro/USRSFIL.IX"), ix);
 }
 
 }  // namespace

@@ -6,6 +6,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "tests/support/files.h"
+#include "tests/support/scratch_folder.h"
 #include "tests/tools/isamtool/caller_base.h"
 #include "tests/tools/isamtool/isamtool_run.h"
 
@@ -42,11 +44,11 @@ int CheckInSmallAddressSpace(const std::string& folder) {
 TEST(IsamtoolMemory, ARecordLengthPastTheFileIsReportedNotAllocated) {
   if (kSanitized) GTEST_SKIP() << "the sanitizer's shadow memory needs more address space";
   StartEngine();
-  Folder dir;
+  halbtest::ScratchFolder dir;
   ASSERT_NO_FATAL_FAILURE(MakeCallerBase(dir.Path(), 5));
-  std::string dat = ReadBytes(dir / "USRSFIL.DAT");
+  std::string dat = halbtest::ReadFile(dir / "USRSFIL.DAT");
   PutInt32(dat, kRecordLengthAt, 0x7FFF0000);
-  WriteBytes(dir / "USRSFIL.DAT", dat);
+  halbtest::WriteFile(dir / "USRSFIL.DAT", dat);
   EXPECT_EQ(CheckInSmallAddressSpace(dir.Path()), 1);
   EXPECT_EQ(RunIsamtool(dir.Path(), {"check"}).exitCode, 1);
 }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "isam/isam.h"
+#include "tests/support/scratch_folder.h"
 #include "tests/tools/importer_support/other_station.h"
 #include "tests/tools/isamtool/caller_base.h"
 #include "tests/tools/isamtool/isamtool_run.h"
@@ -34,7 +35,7 @@ class SharedBase : public importer_test::OtherStationTest {
     OtherStationTest::TearDown();
   }
 
-  Folder dir;
+  halbtest::ScratchFolder dir;
   FileBlock fb = nullptr;
 };
 

@@ -12,6 +12,9 @@
 #include <sstream>
 #include <thread>
 
+#include "tests/support/files.h"
+#include "tests/support/scratch_folder.h"
+
 namespace isamtool_test {
 namespace {
 
@@ -54,38 +57,15 @@ int WaitWithLimit(pid_t pid) {
 
 Outcome RunIsamtool(const std::string& folder, const std::vector<std::string>& args,
                     const std::vector<std::string>& env) {
-  Folder capture;
+  halbtest::ScratchFolder capture;
   std::string outFile = capture / "out", errFile = capture / "err";
   pid_t pid = fork();
   if (pid == 0) StartChild(folder, args, env, outFile, errFile);
   Outcome run;
   run.exitCode = pid < 0 ? -1 : WaitWithLimit(pid);
-  run.out = ReadBytes(outFile);
-  run.err = ReadBytes(errFile);
+  run.out = halbtest::ReadFile(outFile);
+  run.err = halbtest::ReadFile(errFile);
   return run;
-}
-
-Folder::Folder() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "isamtool_test.XXXXXX").string();
-  path_ = mkdtemp(pattern.data()) ? pattern : std::string();
-}
-
-Folder::~Folder() {
-  std::error_code ignored;
-  std::filesystem::permissions(path_, std::filesystem::perms::owner_all,
-                               std::filesystem::perm_options::add, ignored);
-  std::filesystem::remove_all(path_, ignored);
-}
-
-std::string ReadBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-void WriteBytes(const std::string& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
 }
 
 int32_t GetInt32(const std::string& bytes, size_t at) {

@@ -19,23 +19,6 @@ struct Outcome {
 Outcome RunIsamtool(const std::string& folder, const std::vector<std::string>& args,
                     const std::vector<std::string>& env = {});
 
-// A fresh folder under the system's temporary folder, removed at the end.
-class Folder {
- public:
-  Folder();
-  ~Folder();
-  Folder(const Folder&) = delete;
-  Folder& operator=(const Folder&) = delete;
-  const std::string& Path() const { return path_; }
-  std::string operator/(const std::string& name) const { return path_ + "/" + name; }
-
- private:
-  std::string path_;
-};
-
-std::string ReadBytes(const std::string& path);
-void WriteBytes(const std::string& path, const std::string& bytes);
-
 // Little-endian numbers inside a file's bytes.
 int32_t GetInt32(const std::string& bytes, size_t at);
 void PutInt32(std::string& bytes, size_t at, int32_t value);

@@ -7,6 +7,8 @@
 
 #include <string>
 
+#include "tests/support/files.h"
+#include "tests/support/scratch_folder.h"
 #include "tests/tools/importer_support/other_station.h"
 #include "tests/tools/postload/expected_output.h"
 #include "tests/tools/postload/message_files.h"
@@ -29,13 +31,13 @@ class PostloadBusy : public importer_test::OtherStationTest {
   void SetUp() override {
     OtherStationTest::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
-    WriteFile(dir / "MESSAGES.LST", Numbered(1, "ONE", "01-01-1993"));
+    halbtest::WriteFile(dir / "MESSAGES.LST", Numbered(1, "ONE", "01-01-1993"));
     ASSERT_EQ(RunPostload(dir.Path()).exitCode, 0);
     ASSERT_NO_FATAL_FAILURE(OpenAsOtherStation(dir / "MAILFIL.DAT"));
-    WriteFile(dir / "MESSAGES.LST", Numbered(2, "TWO", "01-02-1993"));
+    halbtest::WriteFile(dir / "MESSAGES.LST", Numbered(2, "TWO", "01-02-1993"));
   }
 
-  TempFolder dir;
+  halbtest::ScratchFolder dir;
 };
 
 // The question follows an empty line; the answer N ends the run as asked.

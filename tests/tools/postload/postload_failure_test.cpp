@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/files.h"
+#include "tests/support/scratch_folder.h"
 #include "tests/tools/importer_support/failure_case.h"
 #include "tests/tools/postload/expected_output.h"
 #include "tests/tools/postload/message_files.h"
@@ -27,8 +29,8 @@ std::string DataHeader(int32_t allocated, int32_t keyCount) {
 class PostloadFails : public ::testing::TestWithParam<Failure> {};
 
 TEST_P(PostloadFails, WithItsMessageAndExitCode) {
-  TempFolder dir;
-  WriteFile(dir / "MESSAGES.LST", Numbered(1, "ONE"));
+  halbtest::ScratchFolder dir;
+  halbtest::WriteFile(dir / "MESSAGES.LST", Numbered(1, "ONE"));
   GetParam().setup(dir);
   const RunResult run = RunPostload(dir.Path(), GetParam().env);
   EXPECT_EQ(run.output, Banner() + GetParam().shown);
@@ -45,19 +47,24 @@ INSTANTIATE_TEST_SUITE_P(
         Failure{
             "NoMemoryForThePool", Nothing, {"HALB_FREE_MEMORY=100"}, kNoEngine + "10000\n\n", 1},
         Failure{"CreateFails",
-                [](const TempFolder& d) { std::filesystem::create_directory(d / "MAILFIL.IX"); },
+                [](const halbtest::ScratchFolder& d) {
+                  std::filesystem::create_directory(d / "MAILFIL.IX");
+                },
                 {},
                 "\nBTCreateFileBlock failed.\nIsamErrorNum = 10140\n\n",
                 1},
         Failure{"OpenFailsOnADamagedHeader",
-                [](const TempFolder& d) {
-                  WriteFile(d / "MAILFIL.DAT", DataHeader(0, 101) + std::string(2149, '\0'));
+                [](const halbtest::ScratchFolder& d) {
+                  halbtest::WriteFile(d / "MAILFIL.DAT",
+                                      DataHeader(0, 101) + std::string(2149, '\0'));
                 },
                 {},
                 "\nBTOpenFileBlock failed.\nIsamErrorNum = 10060\n\n",
                 1},
         Failure{"RebuildFailsBeforeTheImport",
-                [](const TempFolder& d) { WriteFile(d / "MAILFIL.DAT", DataHeader(0, 2)); },
+                [](const halbtest::ScratchFolder& d) {
+                  halbtest::WriteFile(d / "MAILFIL.DAT", DataHeader(0, 2));
+                },
                 {},
                 "\nError rebuilding Message database!\nIsamErrorNum = 10070\n",
                 1}),
@@ -66,28 +73,28 @@ INSTANTIATE_TEST_SUITE_P(
 // A leftover saved data file is never deleted: it may be the only copy of
 // the messages.
 TEST(PostloadFailure, RebuildThatFailsKeepsTheSavedFileForTheNextRun) {
-  TempFolder dir;
-  WriteFile(dir / "MESSAGES.LST", Numbered(1, "ONE"));
+  halbtest::ScratchFolder dir;
+  halbtest::WriteFile(dir / "MESSAGES.LST", Numbered(1, "ONE"));
   const std::string data = DataHeader(0, 2);
-  WriteFile(dir / "MAILFIL.DAT", data);
+  halbtest::WriteFile(dir / "MAILFIL.DAT", data);
   for (int run = 1; run <= 2; ++run) {
     const RunResult result = RunPostload(dir.Path());
     EXPECT_EQ(result.exitCode, 1);
     EXPECT_EQ(result.output,
               Banner() + "\nError rebuilding Message database!\nIsamErrorNum = 10070\n");
-    EXPECT_EQ(ReadFile(dir / "MAILFIL.SAV"), data) << "run " << run;
+    EXPECT_EQ(halbtest::ReadFile(dir / "MAILFIL.SAV"), data) << "run " << run;
   }
 }
 
 TEST(PostloadFailure, FinalRebuildFailsOnADateKeyOfSixteenCharacters) {
-  TempFolder dir;
+  halbtest::ScratchFolder dir;
   // 1993, 100, 100, 0, 0, 0 gives the date key 1993100100000000.
-  WriteFile(dir / "MESSAGES.LST",
-            Numbered(1, "ONE", "01-01-1993") + Block({.tags = {{"MSGNBR", "2"},
-                                                               {"SUBJECT", "TWO"},
-                                                               {"DATEYEAR", "1993"},
-                                                               {"DATEMONTH", "100"},
-                                                               {"DATEDAY", "100"}}}));
+  halbtest::WriteFile(dir / "MESSAGES.LST",
+                      Numbered(1, "ONE", "01-01-1993") + Block({.tags = {{"MSGNBR", "2"},
+                                                                         {"SUBJECT", "TWO"},
+                                                                         {"DATEYEAR", "1993"},
+                                                                         {"DATEMONTH", "100"},
+                                                                         {"DATEDAY", "100"}}}));
   const RunResult run = RunPostload(dir.Path());
   EXPECT_EQ(run.exitCode, 1);
   const std::string progress = Progress(0, 1, 1) + Progress(0, 2, 2) + "\n" + Progress(1, 1, 1) +
@@ -97,20 +104,20 @@ TEST(PostloadFailure, FinalRebuildFailsOnADateKeyOfSixteenCharacters) {
                             "\n\n" + progress +
                             "\nError rebuilding Message database!\nIsamErrorNum = 10125\n");
   // The copy was complete: the data file holds both messages, no saved file.
-  EXPECT_FALSE(FileExists(dir / "MAILFIL.SAV"));
-  EXPECT_EQ(ReadFile(dir / "MAILFIL.DAT").size(), 3 * kRecordSize);
+  EXPECT_FALSE(halbtest::FileExists(dir / "MAILFIL.SAV"));
+  EXPECT_EQ(halbtest::ReadFile(dir / "MAILFIL.DAT").size(), 3 * kRecordSize);
 }
 
 TEST(PostloadFailure, CloseFailsWhenTheDataFileCannotBeWritten) {
-  TempFolder dir;
-  WriteFile(dir / "MESSAGES.LST", Numbered(1, "ONE"));
+  halbtest::ScratchFolder dir;
+  halbtest::WriteFile(dir / "MESSAGES.LST", Numbered(1, "ONE"));
   ASSERT_EQ(RunPostload(dir.Path()).exitCode, 0);
-  const std::string data = ReadFile(dir / "MAILFIL.DAT");
-  WriteFile(dir / "MESSAGES.LST", "");
+  const std::string data = halbtest::ReadFile(dir / "MAILFIL.DAT");
+  halbtest::WriteFile(dir / "MESSAGES.LST", "");
   const RunResult run = RunPostload(dir.Path(), {"HALB_FAULT=w1+:29@MAILFIL.DAT"});
   EXPECT_EQ(run.output, Banner() + "\n\nBTCloseFileBlock failed.\nIsamErrorNum = 10160\n\n");
   EXPECT_EQ(run.exitCode, 1);
-  EXPECT_EQ(ReadFile(dir / "MAILFIL.DAT"), data);
+  EXPECT_EQ(halbtest::ReadFile(dir / "MAILFIL.DAT"), data);
 }
 
 // With files limited to 20 KB the data file takes its header and 8
@@ -119,11 +126,11 @@ constexpr long kTwentyKilobytes = 20 * 1024;
 constexpr int kMessagesThatFit = 8;
 
 TEST(PostloadFailure, MessageThatCannotBeStoredIsShownAndTheRunGoesOn) {
-  TempFolder dir;
+  halbtest::ScratchFolder dir;
   std::string list;
   for (int i = 1; i <= kMessagesThatFit + 2; ++i)
     list += Numbered(i, "M " + std::to_string(i), "01-" + std::to_string(10 + i) + "-1993");
-  WriteFile(dir / "MESSAGES.LST", list);
+  halbtest::WriteFile(dir / "MESSAGES.LST", list);
   const RunResult run = RunPostload(dir.Path(), {}, "", kTwentyKilobytes);
   EXPECT_EQ(run.exitCode, 0);
   for (int block : {9, 10}) {
@@ -141,26 +148,26 @@ TEST(PostloadFailure, MessageThatCannotBeStoredIsShownAndTheRunGoesOn) {
 }
 
 // The database of `dir` holding messages 1 and 2, and a list of 3 and 4.
-void StoreTwoThenListTwo(const TempFolder& dir) {
-  WriteFile(dir / "MESSAGES.LST",
-            Numbered(1, "ONE", "01-01-1993") + Numbered(2, "TWO", "01-02-1993"));
+void StoreTwoThenListTwo(const halbtest::ScratchFolder& dir) {
+  halbtest::WriteFile(dir / "MESSAGES.LST",
+                      Numbered(1, "ONE", "01-01-1993") + Numbered(2, "TWO", "01-02-1993"));
   ASSERT_EQ(RunPostload(dir.Path()).exitCode, 0);
-  WriteFile(dir / "MESSAGES.LST",
-            Numbered(3, "THREE", "01-03-1993") + Numbered(4, "FOUR", "01-04-1993"));
+  halbtest::WriteFile(dir / "MESSAGES.LST",
+                      Numbered(3, "THREE", "01-03-1993") + Numbered(4, "FOUR", "01-04-1993"));
 }
 
 TEST(PostloadFailure, FileblockOfAnotherRecordLengthIsRefused) {
-  TempFolder dir;
+  halbtest::ScratchFolder dir;
   ASSERT_NO_FATAL_FAILURE(StoreTwoThenListTwo(dir));
-  std::string data = ReadFile(dir / "MAILFIL.DAT");
+  std::string data = halbtest::ReadFile(dir / "MAILFIL.DAT");
   importer_test::PutLittleEndian(data, 12, 2000, 4);
-  WriteFile(dir / "MAILFIL.DAT", data);
+  halbtest::WriteFile(dir / "MAILFIL.DAT", data);
   const RunResult run = RunPostload(dir.Path());
   EXPECT_EQ(run.output, Banner() +
                             "\nBTOpenFileBlock failed.\nIsamErrorNum = 10010\n"
                             "Expected record length 2170 and 2 keys, found 2000 and 2.\n\n");
   EXPECT_EQ(run.exitCode, 1);
-  EXPECT_EQ(ReadFile(dir / "MAILFIL.DAT"), data);
+  EXPECT_EQ(halbtest::ReadFile(dir / "MAILFIL.DAT"), data);
 }
 
 TEST(PostloadFailure, ReadErrorOnTheListIsReported) {
@@ -168,7 +175,7 @@ TEST(PostloadFailure, ReadErrorOnTheListIsReported) {
   bool seen = false;
   // The read of the list is one of the first file operations of a run.
   for (int n = 1; n <= 20 && !seen; ++n) {
-    TempFolder dir;
+    halbtest::ScratchFolder dir;
     ASSERT_NO_FATAL_FAILURE(StoreTwoThenListTwo(dir));
     const RunResult run = RunPostload(dir.Path(), {"HALB_FAULT=" + std::to_string(n) + ":30"});
     if (run.output.find(shown) == std::string::npos) continue;

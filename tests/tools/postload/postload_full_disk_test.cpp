@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/files.h"
+#include "tests/support/scratch_folder.h"
 #include "tests/tools/importer_support/small_file_system.h"
 #include "tests/tools/postload/message_files.h"
 #include "tests/tools/postload/postload_child.h"
@@ -57,8 +59,8 @@ void ExpectEveryMessage(const std::string& folder, int messages) {
 }
 
 TEST(PostloadFullDisk, UnderAFileSizeLimitAndThenWithout) {
-  TempFolder dir;
-  WriteFile(dir / "MESSAGES.LST", List(12));
+  halbtest::ScratchFolder dir;
+  halbtest::WriteFile(dir / "MESSAGES.LST", List(12));
   // Files may grow to 20 KB: 8 messages fit.
   const RunResult limited = RunPostload(dir.Path(), {}, "", 20 * 1024);
   EXPECT_EQ(limited.exitCode, 0) << limited.output;
@@ -80,7 +82,7 @@ class PostloadOnAFullDisk : public ::testing::TestWithParam<FullDisk> {};
 TEST_P(PostloadOnAFullDisk, ReportsItLosesNothingAndCompletesOnceFreed) {
   SmallFileSystem disk(kFileSystemSize);
   if (!disk.Mounted()) GTEST_SKIP() << disk.Reason();
-  WriteFile(disk / "MESSAGES.LST", List(kMessages));
+  halbtest::WriteFile(disk / "MESSAGES.LST", List(kMessages));
   ASSERT_TRUE(disk.LeaveFree(GetParam().freeBytes));
 
   const RunResult full = RunPostload(disk.Path());
@@ -94,12 +96,12 @@ TEST_P(PostloadOnAFullDisk, ReportsItLosesNothingAndCompletesOnceFreed) {
     EXPECT_EQ(notStored, 0);
   }
   // The saved file holds every message stored; it is kept for the next run.
-  EXPECT_TRUE(FileExists(disk / "MAILFIL.SAV"));
+  EXPECT_TRUE(halbtest::FileExists(disk / "MAILFIL.SAV"));
 
   disk.FreeSpace();
   const RunResult freed = RunPostload(disk.Path());
   EXPECT_EQ(freed.exitCode, 0) << freed.output;
-  EXPECT_FALSE(FileExists(disk / "MAILFIL.SAV"));
+  EXPECT_FALSE(halbtest::FileExists(disk / "MAILFIL.SAV"));
   ExpectEveryMessage(disk.Path(), kMessages);
 }
 

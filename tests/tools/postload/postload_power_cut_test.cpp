@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/files.h"
+#include "tests/support/scratch_folder.h"
 #include "tests/tools/importer_support/other_station.h"
 #include "tests/tools/importer_support/power_cut_loop.h"
 #include "tests/tools/postload/message_files.h"
@@ -91,8 +93,8 @@ class PostloadPowerCut : public ::testing::TestWithParam<Variant> {};
 TEST_P(PostloadPowerCut, AtEveryPointOfARunOverStoredMessages) {
   gList = GetParam().list;
   const int blocks = static_cast<int>(gList->size());
-  TempFolder stored;
-  WriteFile(stored / "MESSAGES.LST", StoredList());
+  halbtest::ScratchFolder stored;
+  halbtest::WriteFile(stored / "MESSAGES.LST", StoredList());
   ASSERT_EQ(RunPostload(stored.Path(), GetParam().env).exitCode, 0);
   ASSERT_EQ(Check(stored.Path(), 0), "");
   const importer_test::PowerCutImport import{

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/files.h"
+#include "tests/support/scratch_folder.h"
 #include "tests/tools/importer_support/stations.h"
 #include "tests/tools/postload/message_files.h"
 #include "tests/tools/postload/postload_child.h"
@@ -42,14 +44,14 @@ std::multiset<std::string> Stored(const std::string& folder) {
   return {subjects.begin(), subjects.end()};
 }
 
-void LoadAsStationOne(const TempFolder& dir, const std::string& list) {
-  WriteFile(dir / "MESSAGES.LST", list);
+void LoadAsStationOne(const halbtest::ScratchFolder& dir, const std::string& list) {
+  halbtest::WriteFile(dir / "MESSAGES.LST", list);
   const RunResult run = RunPostload(dir.Path(), StationEnv(1));
   ASSERT_EQ(run.exitCode, 0) << run.output;
 }
 
 TEST(PostloadStations, StationFrozenInItsRebuildLosesNoMessage) {
-  TempFolder dir;
+  halbtest::ScratchFolder dir;
   ASSERT_NO_FATAL_FAILURE(LoadAsStationOne(dir, Messages(1, 120)));
   const auto run = importer_test::RunFrozenStations(kPostload, dir.Path(), Messages(1001, 120),
                                                     Messages(2001, 20));
@@ -73,7 +75,7 @@ TEST(PostloadStations, StationFrozenInItsRebuildLosesNoMessage) {
 // exactly once.
 TEST(PostloadStations, CrowdWithKillsLosesNothing) {
   constexpr int kRounds = 2, kStations = 5, kKills = 3, kMessagesEach = 20;
-  TempFolder dir;
+  halbtest::ScratchFolder dir;
   ASSERT_NO_FATAL_FAILURE(LoadAsStationOne(dir, Messages(1, 20)));
   std::multiset<std::string> expected;
   AddSubjects(expected, 1, 20);

@@ -11,6 +11,8 @@
 
 #include "platform/console.h"
 #include "platform/process.h"
+#include "tests/support/files.h"
+#include "tests/support/scratch_folder.h"
 #include "tests/tools/rostdump/console_for_tests.h"
 #include "tests/tools/rostdump/legacy_fixture.h"
 #include "tools/rostdump/legacy_access.h"
@@ -24,15 +26,15 @@ class LegacyDataFileTest : public ::testing::Test {
   void SetUp() override {
     QuietConsole();
     previous_ = std::filesystem::current_path();
-    std::filesystem::current_path(dir_.path());
+    std::filesystem::current_path(dir_.Path());
     LegacyAccessStart();
   }
   void TearDown() override { std::filesystem::current_path(previous_); }
 
-  void Write(const std::string& bytes) { legacy_fixture::WriteBytes(dir_ / "CORVUSRS.DAT", bytes); }
-  std::string Read() { return legacy_fixture::ReadBytes(dir_ / "CORVUSRS.DAT"); }
+  void Write(const std::string& bytes) { halbtest::WriteFile(dir_ / "CORVUSRS.DAT", bytes); }
+  std::string Read() { return halbtest::ReadFile(dir_ / "CORVUSRS.DAT"); }
 
-  legacy_fixture::ScratchDir dir_;
+  halbtest::ScratchFolder dir_;
   std::filesystem::path previous_;
   LegacyDataFile file_;
 };

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/files.h"
+#include "tests/support/scratch_folder.h"
 #include "tests/tools/rostdump/expected_list.h"
 #include "tests/tools/rostdump/legacy_fixture.h"
 #include "tests/tools/rostdump/run_program.h"
@@ -30,17 +32,15 @@ const char kConfig[] =
 
 class RostdumpRun : public ::testing::Test {
  protected:
-  void Config(const std::string& text) { legacy_fixture::WriteBytes(dir_ / "CORVENTA.CNF", text); }
-  void Callers(const std::string& bytes) {
-    legacy_fixture::WriteBytes(dir_ / "CORVUSRS.DAT", bytes);
-  }
-  std::string Read(const char* name) { return legacy_fixture::ReadBytes(dir_ / name); }
+  void Config(const std::string& text) { halbtest::WriteFile(dir_ / "CORVENTA.CNF", text); }
+  void Callers(const std::string& bytes) { halbtest::WriteFile(dir_ / "CORVUSRS.DAT", bytes); }
+  std::string Read(const char* name) { return halbtest::ReadFile(dir_ / name); }
   bool Exists(const char* name) { return std::filesystem::exists(dir_ / name); }
   legacy_fixture::RunResult Run(const std::string& environment = "") {
-    return legacy_fixture::RunIn(dir_.path(), HALB_BIN_ROSTDUMP, environment);
+    return legacy_fixture::RunIn(dir_.Path(), HALB_BIN_ROSTDUMP, environment);
   }
 
-  legacy_fixture::ScratchDir dir_;
+  halbtest::ScratchFolder dir_;
 };
 
 const std::vector<Caller> kMixedCallers = {
@@ -149,7 +149,7 @@ TEST_F(RostdumpRun, ShowsBannerCountAndEchoWithoutPasswords) {
 TEST_F(RostdumpRun, HeaderOnlyFileGivesAnEmptyList) {
   Config(kConfig);
   Callers(legacy_fixture::Header(67));
-  legacy_fixture::WriteBytes(dir_ / "CALLERS.LST", "old list\r\n");
+  halbtest::WriteFile(dir_ / "CALLERS.LST", "old list\r\n");
   const auto run = Run();
   EXPECT_EQ(run.exitCode, 0);
   EXPECT_THAT(run.output, HasSubstr("\n\nConverting 0 Records\n\n"));

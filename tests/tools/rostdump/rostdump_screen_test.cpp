@@ -10,6 +10,8 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/files.h"
+#include "tests/support/scratch_folder.h"
 #include "tests/support/tmux.h"
 #include "tests/tools/rostdump/legacy_fixture.h"
 #include "tests/tools/rostdump/run_program.h"
@@ -33,8 +35,8 @@ class Terminal {
 
   // The 25 rows of the screen, each without trailing blanks.
   std::vector<std::string> Screen() {
-    Tmux("capture-pane -p -t s > " + ShellQuote((captures_ / "screen").string()));
-    std::istringstream in(legacy_fixture::ReadBytes(captures_ / "screen"));
+    Tmux("capture-pane -p -t s > " + ShellQuote(captures_ / "screen"));
+    std::istringstream in(halbtest::ReadFile(captures_ / "screen"));
     std::vector<std::string> rows;
     for (std::string row; std::getline(in, row);) rows.push_back(row);
     rows.resize(25);
@@ -65,7 +67,7 @@ class Terminal {
   }
 
   std::string socket_;
-  legacy_fixture::ScratchDir captures_;
+  halbtest::ScratchFolder captures_;
 };
 
 const char kConfig[] =
@@ -103,11 +105,10 @@ std::vector<std::string> Rows(const std::vector<std::string>& screen, int first,
 
 TEST(RostdumpScreen, ErrorBoxWaitsForAKeyAndStaysAfterIt) {
   HALB_SKIP_WITHOUT_TMUX();
-  legacy_fixture::ScratchDir dir;
-  legacy_fixture::WriteBytes(dir / "CORVENTA.CNF", kConfig);
-  legacy_fixture::WriteBytes(dir / "CORVUSRS.DAT",
-                             legacy_fixture::Header(60, 60) + std::string(120, 'r'));
-  Terminal terminal(dir.path(), kRunCommand);
+  halbtest::ScratchFolder dir;
+  halbtest::WriteFile(dir / "CORVENTA.CNF", kConfig);
+  halbtest::WriteFile(dir / "CORVUSRS.DAT", legacy_fixture::Header(60, 60) + std::string(120, 'r'));
+  Terminal terminal(dir.Path(), kRunCommand);
   std::vector<std::string> before = terminal.WaitFor("Access Error");
   // Give a program that would not wait the time to end.
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
@@ -127,14 +128,14 @@ TEST(RostdumpScreen, ErrorBoxWaitsForAKeyAndStaysAfterIt) {
 
 TEST(RostdumpScreen, ConversionShowsCountAndEchoAtTheirRows) {
   HALB_SKIP_WITHOUT_TMUX();
-  legacy_fixture::ScratchDir dir;
-  legacy_fixture::WriteBytes(dir / "CORVENTA.CNF", kConfig);
-  legacy_fixture::WriteBytes(
+  halbtest::ScratchFolder dir;
+  halbtest::WriteFile(dir / "CORVENTA.CNF", kConfig);
+  halbtest::WriteFile(
       dir / "CORVUSRS.DAT",
       legacy_fixture::File({{.name = "JOHN SMITH", .date = "06-01-1991 14:05:33"},
                             {.name = "ANNA NOBODY", .date = "06-01-1991 14:05:33"},
                             {.name = "MARY JONES", .date = "12-31-1989 23:59:58"}}));
-  Terminal terminal(dir.path(), kRunCommand);
+  Terminal terminal(dir.Path(), kRunCommand);
   const std::vector<std::string> screen = terminal.WaitFor("EXIT=");
   const std::vector<std::string> expected = {
       "ROSTDUMP.EXE by Quendel",

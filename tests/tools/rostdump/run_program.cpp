@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <fstream>
 
+#include "tests/support/files.h"
+#include "tests/support/scratch_folder.h"
 #include "tests/tools/rostdump/legacy_fixture.h"
 
 namespace legacy_fixture {
@@ -15,17 +17,16 @@ std::string ShellQuote(const std::string& text) {
 
 RunResult RunIn(const std::filesystem::path& folder, const std::string& program,
                 const std::string& environment) {
-  ScratchDir results;
-  const std::filesystem::path out = results / "output";
-  const std::filesystem::path rc = results / "rc";
+  halbtest::ScratchFolder results;
+  const std::string out = results / "output";
+  const std::string rc = results / "rc";
   const std::string command = "cd " + ShellQuote(folder.string()) + " && env " + environment +
                               " setsid -w " + ShellQuote(program) + " </dev/null >" +
-                              ShellQuote(out.string()) + " 2>&1; echo $? >" +
-                              ShellQuote(rc.string());
+                              ShellQuote(out) + " 2>&1; echo $? >" + ShellQuote(rc);
   RunResult result;
   if (std::system(command.c_str()) != 0) return result;
   std::ifstream(rc) >> result.exitCode;
-  result.output = ReadBytes(out);
+  result.output = halbtest::ReadFile(out);
   return result;
 }
 

@@ -8,6 +8,8 @@
 #include <string>
 
 #include "isam/isam.h"
+#include "tests/support/files.h"
+#include "tests/support/scratch_folder.h"
 #include "tests/tools/importer_support/other_station.h"
 #include "tests/tools/rostload/caller_files.h"
 #include "tests/tools/rostload/expected_output.h"
@@ -30,13 +32,13 @@ class RostloadBusy : public importer_test::OtherStationTest {
   void SetUp() override {
     OtherStationTest::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
-    WriteFile(dir / "CALLERS.LST", Block({{"NAME", "ANNA BELL"}}));
+    halbtest::WriteFile(dir / "CALLERS.LST", Block({{"NAME", "ANNA BELL"}}));
     ASSERT_EQ(RunRostload(dir.Path()).exitCode, 0);
     ASSERT_NO_FATAL_FAILURE(OpenAsOtherStation(dir / "USRSFIL.DAT"));
-    WriteFile(dir / "CALLERS.LST", Block({{"NAME", "CARL DORN"}}));
+    halbtest::WriteFile(dir / "CALLERS.LST", Block({{"NAME", "CARL DORN"}}));
   }
 
-  TempFolder dir;
+  halbtest::ScratchFolder dir;
 };
 
 TEST_F(RostloadBusy, AnswerNEndsTheRunWithExitCodeZero) {
@@ -90,7 +92,7 @@ TEST_F(RostloadBusy, RebuildWaitsAndAsksWhileAnotherStationHasTheFileblockOpen) 
       << child.Output();
   EXPECT_EQ(BTLiveRecordCount(other), 2);
   BTCloseFileBlock(other);
-  WriteFile(dir / "CALLERS.LST", "");
+  halbtest::WriteFile(dir / "CALLERS.LST", "");
   ASSERT_EQ(RunRostload(dir.Path(), {}, kStationOne).exitCode, 0);
   EXPECT_NE(FindByNameKey(dir.Path(), "DORNCARL"), 0);
   EXPECT_NE(FindByNameKey(dir.Path(), "BELLANNA"), 0);

@@ -7,6 +7,8 @@
 
 #include <string>
 
+#include "tests/support/files.h"
+#include "tests/support/scratch_folder.h"
 #include "tests/tools/importer_support/small_file_system.h"
 #include "tests/tools/rostload/caller_files.h"
 #include "tests/tools/rostload/rostload_child.h"
@@ -48,8 +50,8 @@ void ExpectEveryCaller(const std::string& folder, int callers) {
 }
 
 TEST(RostloadFullDisk, UnderAFileSizeLimitAndThenWithout) {
-  TempFolder dir;
-  WriteFile(dir / "CALLERS.LST", List(70));
+  halbtest::ScratchFolder dir;
+  halbtest::WriteFile(dir / "CALLERS.LST", List(70));
   // Files may grow to about one index page per key: 57 callers fit.
   const RunResult limited = RunRostload(dir.Path(), {}, {}, "", 18300);
   EXPECT_EQ(limited.exitCode, 0) << limited.output;
@@ -71,7 +73,7 @@ class RostloadOnAFullDisk : public ::testing::TestWithParam<FullDisk> {};
 TEST_P(RostloadOnAFullDisk, ReportsItLosesNothingAndCompletesOnceFreed) {
   SmallFileSystem disk(kFileSystemSize);
   if (!disk.Mounted()) GTEST_SKIP() << disk.Reason();
-  WriteFile(disk / "CALLERS.LST", List(kCallers));
+  halbtest::WriteFile(disk / "CALLERS.LST", List(kCallers));
   ASSERT_TRUE(disk.LeaveFree(GetParam().freeBytes));
 
   const RunResult full = RunRostload(disk.Path());
@@ -85,12 +87,12 @@ TEST_P(RostloadOnAFullDisk, ReportsItLosesNothingAndCompletesOnceFreed) {
     EXPECT_EQ(notStored, 0);
   }
   // The saved file holds every caller stored; it is kept for the next run.
-  EXPECT_TRUE(FileExists(disk / "USRSFIL.SAV"));
+  EXPECT_TRUE(halbtest::FileExists(disk / "USRSFIL.SAV"));
 
   disk.FreeSpace();
   const RunResult freed = RunRostload(disk.Path());
   EXPECT_EQ(freed.exitCode, 0) << freed.output;
-  EXPECT_FALSE(FileExists(disk / "USRSFIL.SAV"));
+  EXPECT_FALSE(halbtest::FileExists(disk / "USRSFIL.SAV"));
   ExpectEveryCaller(disk.Path(), kCallers);
 }
 

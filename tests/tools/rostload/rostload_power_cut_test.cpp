@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/files.h"
+#include "tests/support/scratch_folder.h"
 #include "tests/tools/importer_support/other_station.h"
 #include "tests/tools/importer_support/power_cut_loop.h"
 #include "tests/tools/importer_support/record_bytes.h"
@@ -87,8 +89,8 @@ class RostloadPowerCut : public ::testing::TestWithParam<Variant> {};
 TEST_P(RostloadPowerCut, AtEveryPointOfARunOverStoredCallers) {
   gList = GetParam().list;
   const int blocks = static_cast<int>(gList->size());
-  TempFolder stored;
-  WriteFile(stored / "CALLERS.LST", StoredList());
+  halbtest::ScratchFolder stored;
+  halbtest::WriteFile(stored / "CALLERS.LST", StoredList());
   ASSERT_EQ(RunRostload(stored.Path(), {}, GetParam().env).exitCode, 0);
   const importer_test::PowerCutImport import{
       .program = HALB_BIN_ROSTLOAD,

@@ -9,6 +9,8 @@
 #include <string>
 
 #include "isam/isam.h"
+#include "tests/support/files.h"
+#include "tests/support/scratch_folder.h"
 #include "tests/tools/importer_support/stations.h"
 #include "tests/tools/rostload/caller_files.h"
 #include "tests/tools/rostload/rostload_child.h"
@@ -54,8 +56,8 @@ std::string Difference(const std::multiset<std::string>& stored,
   return text;
 }
 
-void LoadAsStationOne(const TempFolder& dir, const std::string& list) {
-  WriteFile(dir / "CALLERS.LST", list);
+void LoadAsStationOne(const halbtest::ScratchFolder& dir, const std::string& list) {
+  halbtest::WriteFile(dir / "CALLERS.LST", list);
   const RunResult run = RunRostload(dir.Path(), {}, StationEnv(1));
   ASSERT_EQ(run.exitCode, 0) << run.output;
 }
@@ -63,7 +65,7 @@ void LoadAsStationOne(const TempFolder& dir, const std::string& list) {
 // Station 1 stopped at the start of its final rebuild, with its saved file on
 // disk: station 2 finds the database busy and takes nothing of it.
 TEST(RostloadStations, StationFrozenInItsRebuildLosesNoCaller) {
-  TempFolder dir;
+  halbtest::ScratchFolder dir;
   ASSERT_NO_FATAL_FAILURE(LoadAsStationOne(dir, Callers("OLD", 150)));
   const auto run = importer_test::RunFrozenStations(kRostload, dir.Path(), Callers("NEW", 150),
                                                     Callers("TWO", 20));
@@ -87,7 +89,7 @@ TEST(RostloadStations, StationFrozenInItsRebuildLosesNoCaller) {
 // went on from is stored exactly once, and nothing else but what was there.
 TEST(RostloadStations, CrowdWithKillsLosesNothing) {
   constexpr int kRounds = 4, kStations = 6, kKills = 3, kCallersEach = 25;
-  TempFolder dir;
+  halbtest::ScratchFolder dir;
   ASSERT_NO_FATAL_FAILURE(LoadAsStationOne(dir, Callers("OLD", 20)));
   std::multiset<std::string> expected;
   AddNames(expected, "OLD", 20);
