@@ -13,8 +13,8 @@
 #include "isam/error_numbers.h"
 #include "platform/ems.h"
 #include "platform/process.h"
-#include "tests/isam/engine_fixture.h"
 #include "tests/support/child_entry.h"
+#include "tests/support/engine_fixture.h"
 
 using namespace isam;
 

@@ -10,7 +10,7 @@
 #include "isam/error_numbers.h"
 #include "isam/index_page.h"
 #include "platform/ems.h"
-#include "tests/isam/engine_fixture.h"
+#include "tests/support/engine_fixture.h"
 
 using namespace isam;
 

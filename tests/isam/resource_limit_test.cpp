@@ -8,8 +8,8 @@
 
 #include <vector>
 
-#include "engine_fixture.h"
 #include "isam/isam.h"
+#include "tests/support/engine_fixture.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 
 #include "isam/ems_heap.h"
 #include "isam/isam.h"
-#include "tests/isam/engine_fixture.h"
 #include "tests/support/child_entry.h"
+#include "tests/support/engine_fixture.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "isam/error_numbers.h"
 #include "isam/status.h"
 #include "platform/fault_injection.h"
-#include "tests/isam/engine_fixture.h"
+#include "tests/support/engine_fixture.h"
 #include "tests/isam/journal/fileblock_image.h"
 #include "tests/isam/journal/journal_workload.h"
 

@@ -10,7 +10,7 @@
 
 #include "isam/error_numbers.h"
 #include "platform/fault_injection.h"
-#include "tests/isam/engine_fixture.h"
+#include "tests/support/engine_fixture.h"
 #include "tests/isam/journal/fileblock_image.h"
 
 namespace {

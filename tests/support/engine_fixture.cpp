@@ -1,4 +1,4 @@
-#include "tests/isam/engine_fixture.h"
+#include "tests/support/engine_fixture.h"
 
 #include <fstream>
 
