@@ -9,10 +9,15 @@
 #include <vector>
 
 #include "tests/support/files.h"
+#include "tests/support/program_run.h"
 #include "tests/support/scratch_folder.h"
-#include "tests/tools/halb_api/program_run.h"
+#include "tests/tools/halb_api/request_record.h"
 
 namespace halb_api_test {
+
+using halbtest::RunOptions;
+using halbtest::RunProgram;
+using halbtest::RunResult;
 
 class HalbApiFixture {
  protected:

@@ -46,7 +46,7 @@ class HelpTest : public HalbApiFixture, public testing::Test {};
 TEST_F(HelpTest, RedirectedRunWritesAllPages) {
   const RunResult run = RunWith({});
   EXPECT_EQ(run.exitCode, 1);
-  EXPECT_EQ(run.output, halbtest::ReadFile(kHelpFixture));
+  EXPECT_EQ(run.out, halbtest::ReadFile(kHelpFixture));
   EXPECT_FALSE(halbtest::FileExists(requestFile));
   ExpectNothingElsewhere();
 }
@@ -66,7 +66,7 @@ class HelpKeysTest : public HalbApiFixture, public testing::TestWithParam<KeysCa
 TEST_P(HelpKeysTest, QOrXEndsAtOnce) {
   const RunResult run = RunWith({}, GetParam().keys);
   EXPECT_EQ(run.exitCode, 1);
-  EXPECT_EQ(run.output, FirstPages(GetParam().pagesShown));
+  EXPECT_EQ(run.out, FirstPages(GetParam().pagesShown));
 }
 
 INSTANTIATE_TEST_SUITE_P(HalbApi, HelpKeysTest,

@@ -32,7 +32,7 @@ TEST_F(RequestFileTest, InitInAnyCaseWritesBuiltInRecord) {
     fs::remove(requestFile);
     const RunResult run = RunWith(args);
     EXPECT_EQ(run.exitCode, 0) << args[0];
-    EXPECT_EQ(run.output, "") << args[0];
+    EXPECT_EQ(run.out, "") << args[0];
     EXPECT_EQ(halbtest::ReadFile(requestFile), BuiltInFile()) << args[0];
   }
   ExpectNothingElsewhere();
@@ -49,7 +49,7 @@ TEST_F(RequestFileTest, InitReplacesChangedLongerFileOfOtherVersion) {
 TEST_F(RequestFileTest, MissingFileCannotBeRead) {
   const RunResult run = RunWith({"1"});
   EXPECT_EQ(run.exitCode, 3);
-  EXPECT_EQ(run.output, CannotRead());
+  EXPECT_EQ(run.out, CannotRead());
   EXPECT_FALSE(halbtest::FileExists(requestFile));
   ExpectNothingElsewhere();
 }
@@ -60,7 +60,7 @@ TEST_F(RequestFileTest, FileShorterThanRecordCannotBeRead) {
     halbtest::WriteFile(requestFile, file);
     const RunResult run = RunWith({"1"});
     EXPECT_EQ(run.exitCode, 3) << length;
-    EXPECT_EQ(run.output, CannotRead()) << length;
+    EXPECT_EQ(run.out, CannotRead()) << length;
     EXPECT_EQ(halbtest::ReadFile(requestFile), file) << length;
   }
 }
@@ -70,7 +70,7 @@ TEST_F(RequestFileTest, LongerFileIsReadFromItsStartAndWrittenBackWhole) {
   halbtest::WriteFile(requestFile, first + std::string(45, '\xEE'));
   const RunResult run = RunWith({"1"});
   EXPECT_EQ(run.exitCode, 0);
-  EXPECT_EQ(run.output, "");
+  EXPECT_EQ(run.out, "");
   EXPECT_EQ(halbtest::ReadFile(requestFile), WithRequestLine(first, "1 "));
 }
 
@@ -90,7 +90,7 @@ TEST_F(RequestFileTest, OnlyFlagOneAccepts) {
   for (const int service : {5, 6}) {
     const RunResult run = RunWith({std::to_string(service)});
     EXPECT_EQ(run.exitCode, 6) << service;
-    EXPECT_EQ(run.output,
+    EXPECT_EQ(run.out,
               FailureOutput({"HALB_API - unsupported service " + std::to_string(service)}));
   }
   EXPECT_EQ(halbtest::ReadFile(requestFile), file);
@@ -105,8 +105,8 @@ TEST_F(RequestFileTest, OtherVersionIsRefusedAndKept) {
     halbtest::WriteFile(requestFile, file);
     const RunResult run = RunWith({"1"});
     EXPECT_EQ(run.exitCode, 4) << version;
-    EXPECT_EQ(run.output, FailureOutput({"HALB_API - version mismatch " + requestFile + " (Ver " +
-                                         std::to_string(version) + ".3)"}));
+    EXPECT_EQ(run.out, FailureOutput({"HALB_API - version mismatch " + requestFile + " (Ver " +
+                                      std::to_string(version) + ".3)"}));
     EXPECT_EQ(halbtest::ReadFile(requestFile), file) << version;
   }
 }
@@ -115,10 +115,10 @@ TEST_F(RequestFileTest, FolderInPlaceOfFile) {
   fs::create_directory(requestFile);
   RunResult run = RunWith({"1"});
   EXPECT_EQ(run.exitCode, 3);
-  EXPECT_EQ(run.output, CannotRead());
+  EXPECT_EQ(run.out, CannotRead());
   run = RunWith({"INIT"});
   EXPECT_EQ(run.exitCode, 2);
-  EXPECT_EQ(run.output, CannotCreate());
+  EXPECT_EQ(run.out, CannotCreate());
   EXPECT_TRUE(fs::is_directory(requestFile));
 }
 
@@ -139,14 +139,14 @@ class ShortWriteTest : public RequestFileTest, public testing::WithParamInterfac
 TEST_P(ShortWriteTest, InitFailsWithTwo) {
   const RunResult run = RunLimited({"INIT"});
   EXPECT_EQ(run.exitCode, 2);
-  EXPECT_EQ(run.output, CannotCreate());
+  EXPECT_EQ(run.out, CannotCreate());
 }
 
 TEST_P(ShortWriteTest, WriteBackFailsWithFive) {
   halbtest::WriteFile(requestFile, BuiltInFile());
   const RunResult run = RunLimited({"1"});
   EXPECT_EQ(run.exitCode, 5);
-  EXPECT_EQ(run.output, CannotCreate());
+  EXPECT_EQ(run.out, CannotCreate());
 }
 
 INSTANTIATE_TEST_SUITE_P(HalbApi, ShortWriteTest, testing::Values(0L, 100L, 154L),
@@ -165,7 +165,7 @@ class FileLocationTest : public RequestFileTest {
     options.argv0 = argv0;
     options.args = args;
     options.folder = elsewhere.Path();
-    options.pathVariable = pathVariable;
+    if (!pathVariable.empty()) options.env = {"PATH=" + pathVariable};
     return RunProgram(options);
   }
 };
@@ -189,7 +189,7 @@ TEST_F(FileLocationTest, LinkIsNotResolved) {
   EXPECT_FALSE(halbtest::FileExists(requestFile));
   const RunResult run = RunAs(link, link, {"1"});
   EXPECT_EQ(run.exitCode, 0);
-  EXPECT_EQ(run.output, "");
+  EXPECT_EQ(run.out, "");
 }
 
 // DOS names ignore case: a file the host wrote in lower case is the request
@@ -212,8 +212,8 @@ TEST_F(FileLocationTest, LongFolderPathIsKeptWhole) {
   const std::string deepFile = deep + "/HALB_API.DAT";
   RunResult run = RunAs(deepProgram, deepProgram, {"1"});
   EXPECT_EQ(run.exitCode, 3);
-  EXPECT_EQ(run.output, FailureOutput({"HALB_API - cannot read " + deepFile, "",
-                                       "Type \"HALB_API init\" to initialize"}));
+  EXPECT_EQ(run.out, FailureOutput({"HALB_API - cannot read " + deepFile, "",
+                                    "Type \"HALB_API init\" to initialize"}));
   EXPECT_EQ(RunAs(deepProgram, deepProgram, {"INIT"}).exitCode, 0);
   EXPECT_EQ(RunAs(deepProgram, deepProgram, {"13"}).exitCode, 0);
   EXPECT_EQ(halbtest::ReadFile(deepFile), WithRequestLine(BuiltInFile(), "13 "));

@@ -93,7 +93,7 @@ TEST_P(AcceptedRequest, StoresLineAndEndsWithZero) {
   halbtest::WriteFile(requestFile, StartFile());
   const RunResult run = RunWith(GetParam().args);
   EXPECT_EQ(run.exitCode, 0);
-  EXPECT_EQ(run.output, "");
+  EXPECT_EQ(run.out, "");
   EXPECT_EQ(halbtest::ReadFile(requestFile), WithRequestLine(StartFile(), GetParam().storedLine));
   ExpectNothingElsewhere();
 }
@@ -102,8 +102,8 @@ TEST_P(RefusedRequest, NamesServiceAndKeepsFile) {
   halbtest::WriteFile(requestFile, StartFile());
   const RunResult run = RunWith(GetParam().args);
   EXPECT_EQ(run.exitCode, 6);
-  EXPECT_EQ(run.output, FailureOutput({"HALB_API - unsupported service " +
-                                       std::to_string(GetParam().service)}));
+  EXPECT_EQ(run.out, FailureOutput(
+                         {"HALB_API - unsupported service " + std::to_string(GetParam().service)}));
   EXPECT_EQ(halbtest::ReadFile(requestFile), StartFile());
 }
 

@@ -6,8 +6,9 @@
 
 #include "platform/fault_injection.h"
 #include "tests/support/files.h"
+#include "tests/support/program_child.h"
+#include "tests/support/program_run.h"
 #include "tests/support/scratch_folder.h"
-#include "tests/tools/importer_support/program_child.h"
 
 namespace importer_test {
 namespace {
@@ -33,18 +34,21 @@ void CopyDatabase(const PowerCutImport& import, const std::string& from,
   halbtest::WriteFile(to / import.listName, import.list);
 }
 
-RunResult Run(const PowerCutImport& import, const halbtest::ScratchFolder& dir,
-              const std::string& plan) {
+halbtest::RunResult Run(const PowerCutImport& import, const halbtest::ScratchFolder& dir,
+                        const std::string& plan) {
   std::vector<std::string> env = import.env;
   if (!plan.empty()) env.push_back("HALB_FAULT=" + plan);
-  return RunProgram({.program = import.program, .folder = dir.Path(), .env = env});
+  return halbtest::RunProgram(
+      {.program = import.program, .folder = dir.Path(), .env = env, .mergeErrors = true});
 }
 
 // Empty when isamtool check finds the fileblock sound; else its report.
 std::string IsamtoolCheck(const PowerCutImport& import, const halbtest::ScratchFolder& dir) {
-  const RunResult run = RunProgram(
-      {.program = HALB_BIN_ISAMTOOL, .folder = dir.Path(), .args = {"check", import.fileblock}});
-  return run.exitCode == 0 ? "" : run.output;
+  const halbtest::RunResult run = halbtest::RunProgram({.program = HALB_BIN_ISAMTOOL,
+                                                        .folder = dir.Path(),
+                                                        .args = {"check", import.fileblock},
+                                                        .mergeErrors = true});
+  return run.exitCode == 0 ? "" : run.out;
 }
 
 // After a cut: a run with an empty list finishes what the cut left, and
@@ -52,13 +56,13 @@ std::string IsamtoolCheck(const PowerCutImport& import, const halbtest::ScratchF
 void ExpectRecovered(const PowerCutImport& import, const halbtest::ScratchFolder& dir, int returned,
                      const std::string& where) {
   halbtest::WriteFile(dir / import.listName, "");
-  RunResult run = Run(import, dir, "");
-  ASSERT_EQ(run.exitCode, 0) << where << ": the run after the cut\n" << run.output;
+  halbtest::RunResult run = Run(import, dir, "");
+  ASSERT_EQ(run.exitCode, 0) << where << ": the run after the cut\n" << run.out;
   ASSERT_EQ(IsamtoolCheck(import, dir), "") << where << ": the run after the cut";
   ASSERT_EQ(import.check(dir.Path(), returned), "") << where << ", " << returned << " returned";
   halbtest::WriteFile(dir / import.listName, import.list);
   run = Run(import, dir, "");
-  ASSERT_EQ(run.exitCode, 0) << where << ": the run with the list again\n" << run.output;
+  ASSERT_EQ(run.exitCode, 0) << where << ": the run with the list again\n" << run.out;
   ASSERT_EQ(IsamtoolCheck(import, dir), "") << where << ": run again";
   ASSERT_EQ(import.check(dir.Path(), import.blocks), "") << where << ", run again";
 }
@@ -72,15 +76,15 @@ PowerCutFigures CutEveryPoint(const PowerCutImport& import, const std::string& s
   for (int n = 1;; n += stride) {
     const std::string where = action + " at " + std::to_string(n);
     CopyDatabase(import, stored, dir);
-    const RunResult run = Run(import, dir, "p" + std::to_string(n) + ":" + action);
+    const halbtest::RunResult run = Run(import, dir, "p" + std::to_string(n) + ":" + action);
     if (run.exitCode != platform::kFaultExitCode) {
-      EXPECT_EQ(run.exitCode, 0) << where << "\n" << run.output;
+      EXPECT_EQ(run.exitCode, 0) << where << "\n" << run.out;
       EXPECT_EQ(import.check(dir.Path(), import.blocks), "") << where << ", uncut";
       break;
     }
     ++figures.points;
     figures.lastPoint = n;
-    ExpectRecovered(import, dir, BlocksReturned(import, run.output), where);
+    ExpectRecovered(import, dir, BlocksReturned(import, run.out), where);
     if (::testing::Test::HasFailure()) break;
   }
   return figures;

@@ -42,13 +42,13 @@ TEST_P(SoundBase, ChecksCleanAndShowsItsShape) {
     ASSERT_NO_FATAL_FAILURE(EraseCaller(dir.Path(), 2 + 3 * i, true));
   const int live = s.callers - s.erased;
 
-  Outcome check = RunIsamtool(dir.Path(), {"check", "USRSFIL"});
+  halbtest::RunResult check = RunIsamtool(dir.Path(), {"check", "USRSFIL"});
   EXPECT_EQ(check.exitCode, 0) << check.out << check.err;
   EXPECT_EQ(check.out,
             "USRSFIL: sound, " + std::to_string(live) + " live records of callers, 6 keys\n");
   EXPECT_EQ(check.err, "");  // no progress where standard error is no terminal
 
-  Outcome stat = RunIsamtool(dir.Path(), {"stat", "usrsfil", "--json"});
+  halbtest::RunResult stat = RunIsamtool(dir.Path(), {"stat", "usrsfil", "--json"});
   ASSERT_EQ(stat.exitCode, 0) << stat.err;
   nlohmann::json j = nlohmann::json::parse(stat.out);
   EXPECT_EQ(j["record_length"], 312);
@@ -237,7 +237,7 @@ TEST_F(IsamtoolCheckNotes, RecordsPastTheAllocatedOnesAreNotedOnly) {
   ASSERT_NO_FATAL_FAILURE(MakeCallerBase(dir.Path(), 5));
   std::string dat = halbtest::ReadFile(dir / "USRSFIL.DAT");
   halbtest::WriteFile(dir / "USRSFIL.DAT", dat + std::string(kCallerRecordSize + 7, 'x'));
-  Outcome run = RunIsamtool(dir.Path(), {"check"});
+  halbtest::RunResult run = RunIsamtool(dir.Path(), {"check"});
   EXPECT_EQ(run.exitCode, 0) << run.out;
   EXPECT_EQ(run.out,
             "note: USRSFIL.DAT holds bytes past its 5 allocated records (left by an operation "
@@ -255,7 +255,7 @@ TEST_P(DamagedBase, IsReportedWithExitCodeOne) {
     halbtest::WriteFile(dir / "USRSFIL.IX", f.ix);
   if (!f.dia.empty()) halbtest::WriteFile(dir / "USRSFIL.DIA", f.dia);
 
-  Outcome run = RunIsamtool(dir.Path(), {"check"});
+  halbtest::RunResult run = RunIsamtool(dir.Path(), {"check"});
   EXPECT_EQ(run.exitCode, 1) << run.out << run.err;
   EXPECT_NE(run.out.find(GetParam().expected), std::string::npos) << run.out;
   EXPECT_NE(run.out.find("USRSFIL: "), std::string::npos) << run.out;
@@ -271,7 +271,7 @@ TEST_P(DamagedBase, IsReportedWithExitCodeOne) {
   }
 
   // stat still shows what it can read, and says where to look.
-  Outcome stat = RunIsamtool(dir.Path(), {"stat", "USRSFIL"});
+  halbtest::RunResult stat = RunIsamtool(dir.Path(), {"stat", "USRSFIL"});
   EXPECT_EQ(stat.exitCode, 0) << stat.err;
 }
 

@@ -42,11 +42,11 @@ class SharedBase : public importer_test::OtherStationTest {
 TEST_F(SharedBase, WaitsForTheLockAndThenGivesUpAsBusy) {
   BTLockFileBlock(fb);
   ASSERT_TRUE(IsamSucceeded) << IsamErrorNum;
-  Outcome run = RunIsamtool(dir.Path(), {"check", "USRSFIL"}, kStationOne);
+  halbtest::RunResult run = RunIsamtool(dir.Path(), {"check", "USRSFIL"}, kStationOne);
   EXPECT_EQ(run.exitCode, 2) << run.out;
   EXPECT_EQ(run.out, "");
   EXPECT_EQ(run.err, "isamtool check: the fileblock is busy: another station holds its lock\n");
-  Outcome exported = RunIsamtool(dir.Path(), {"export", "callers"}, kStationOne);
+  halbtest::RunResult exported = RunIsamtool(dir.Path(), {"export", "callers"}, kStationOne);
   EXPECT_EQ(exported.exitCode, 2);
   EXPECT_EQ(exported.out, "");
 }
@@ -54,7 +54,7 @@ TEST_F(SharedBase, WaitsForTheLockAndThenGivesUpAsBusy) {
 TEST_F(SharedBase, WithoutANetworkTypeReadsAndSaysAnotherStationIsWorking) {
   BTLockFileBlock(fb);
   ASSERT_TRUE(IsamSucceeded) << IsamErrorNum;
-  Outcome run = RunIsamtool(dir.Path(), {"check"});
+  halbtest::RunResult run = RunIsamtool(dir.Path(), {"check"});
   EXPECT_EQ(run.exitCode, 0) << run.out;
   // The lock of a journaled station left the DIA file an empty journal.
   EXPECT_EQ(run.out, kWorkingNote +
@@ -67,12 +67,12 @@ TEST_F(SharedBase, ReadsOnceTheLockIsReleased) {
   ASSERT_TRUE(IsamSucceeded) << IsamErrorNum;
   BTCloseFileBlock(fb);
   ASSERT_TRUE(IsamSucceeded) << IsamErrorNum;
-  Outcome run = RunIsamtool(dir.Path(), {"check"}, kStationOne);
+  halbtest::RunResult run = RunIsamtool(dir.Path(), {"check"}, kStationOne);
   EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
   EXPECT_EQ(run.out, kSharedNote +
                          ": stations share this fileblock\nUSRSFIL: sound, 40 live "
                          "records of callers, 6 keys\n");
-  Outcome stat = RunIsamtool(dir.Path(), {"stat", "--json"}, kStationOne);
+  halbtest::RunResult stat = RunIsamtool(dir.Path(), {"stat", "--json"}, kStationOne);
   EXPECT_EQ(stat.exitCode, 0) << stat.err;
   EXPECT_NE(stat.out.find("\"dia\":\"station table\""), std::string::npos) << stat.out;
 }
@@ -82,13 +82,14 @@ TEST_F(SharedBase, ReadsOnceTheLockIsReleased) {
 TEST_F(SharedBase, ReadsBesideAnotherStationsRead) {
   HeldSlot slot(dir / "USRSFIL.DIA", kOtherStationSlot);
   ASSERT_TRUE(slot.held());
-  Outcome run = RunIsamtool(dir.Path(), {"export", "callers", "--format", "json"}, kStationOne);
+  halbtest::RunResult run =
+      RunIsamtool(dir.Path(), {"export", "callers", "--format", "json"}, kStationOne);
   EXPECT_EQ(run.exitCode, 0) << run.err;
   EXPECT_EQ(std::count(run.out.begin(), run.out.end(), '\n'), 40);
 }
 
 TEST_F(SharedBase, AnUnknownNetworkTypeCannotRun) {
-  Outcome run = RunIsamtool(dir.Path(), {"check"}, {"HALB_NETTYPE=77"});
+  halbtest::RunResult run = RunIsamtool(dir.Path(), {"check"}, {"HALB_NETTYPE=77"});
   EXPECT_EQ(run.exitCode, 2);
   EXPECT_NE(run.err.find("the engine cannot start with network type 77"), std::string::npos)
       << run.err;

@@ -7,17 +7,14 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/program_run.h"
+
 namespace isamtool_test {
 
-struct Outcome {
-  int exitCode = -1;  // 128 + the signal, 137 when it ran past the time limit
-  std::string out, err;
-};
-
 // Runs isamtool with `args` in `folder`, `env` ("NAME=value") added to the
-// test's environment; a run of more than 60 seconds is killed.
-Outcome RunIsamtool(const std::string& folder, const std::vector<std::string>& args,
-                    const std::vector<std::string>& env = {});
+// test's environment.
+halbtest::RunResult RunIsamtool(const std::string& folder, const std::vector<std::string>& args,
+                                const std::vector<std::string>& env = {});
 
 // Little-endian numbers inside a file's bytes.
 int32_t GetInt32(const std::string& bytes, size_t at);

@@ -44,7 +44,7 @@ class PostloadBusy : public importer_test::OtherStationTest {
 TEST_F(PostloadBusy, AnswerNEndsTheRunWithExitCodeZero) {
   HeldSlot slot(dir / "MAILFIL.DIA", kOtherStationSlot);
   ASSERT_TRUE(slot.held());
-  Child child({.program = HALB_BIN_POSTLOAD, .folder = dir.Path(), .env = kStationOne});
+  ProgramChild child({.program = HALB_BIN_POSTLOAD, .folder = dir.Path(), .env = kStationOne});
   ASSERT_TRUE(child.ReadUntil(kQuestion)) << child.Output();
   child.Send("x");  // not an answer
   child.Send("n");
@@ -59,7 +59,7 @@ TEST_F(PostloadBusy, AnswerNEndsTheRunWithExitCodeZero) {
 TEST_F(PostloadBusy, AnswerYTriesAgainUntilTheLockIsFree) {
   HeldSlot slot(dir / "MAILFIL.DIA", kOtherStationSlot);
   ASSERT_TRUE(slot.held());
-  Child child({.program = HALB_BIN_POSTLOAD, .folder = dir.Path(), .env = kStationOne});
+  ProgramChild child({.program = HALB_BIN_POSTLOAD, .folder = dir.Path(), .env = kStationOne});
   ASSERT_TRUE(child.ReadUntil(kQuestion)) << child.Output();
   child.Send("y");
   ASSERT_TRUE(child.ReadUntil(kQuestion, 2)) << child.Output();

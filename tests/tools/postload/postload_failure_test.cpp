@@ -33,7 +33,7 @@ TEST_P(PostloadFails, WithItsMessageAndExitCode) {
   halbtest::WriteFile(dir / "MESSAGES.LST", Numbered(1, "ONE"));
   GetParam().setup(dir);
   const RunResult run = RunPostload(dir.Path(), GetParam().env);
-  EXPECT_EQ(run.output, Banner() + GetParam().shown);
+  EXPECT_EQ(run.out, Banner() + GetParam().shown);
   EXPECT_EQ(run.exitCode, GetParam().exitCode);
 }
 
@@ -80,7 +80,7 @@ TEST(PostloadFailure, RebuildThatFailsKeepsTheSavedFileForTheNextRun) {
   for (int run = 1; run <= 2; ++run) {
     const RunResult result = RunPostload(dir.Path());
     EXPECT_EQ(result.exitCode, 1);
-    EXPECT_EQ(result.output,
+    EXPECT_EQ(result.out,
               Banner() + "\nError rebuilding Message database!\nIsamErrorNum = 10070\n");
     EXPECT_EQ(halbtest::ReadFile(dir / "MAILFIL.SAV"), data) << "run " << run;
   }
@@ -99,10 +99,10 @@ TEST(PostloadFailure, FinalRebuildFailsOnADateKeyOfSixteenCharacters) {
   EXPECT_EQ(run.exitCode, 1);
   const std::string progress = Progress(0, 1, 1) + Progress(0, 2, 2) + "\n" + Progress(1, 1, 1) +
                                Progress(1, 2, 2) + Progress(2, 1, 1);
-  EXPECT_EQ(run.output, Banner() + EchoText({.number = 1, .subject = "ONE", .date = {1993, 1, 1}}) +
-                            EchoText({.number = 2, .subject = "TWO", .date = {1993, 100, 100}}) +
-                            "\n\n" + progress +
-                            "\nError rebuilding Message database!\nIsamErrorNum = 10125\n");
+  EXPECT_EQ(run.out, Banner() + EchoText({.number = 1, .subject = "ONE", .date = {1993, 1, 1}}) +
+                         EchoText({.number = 2, .subject = "TWO", .date = {1993, 100, 100}}) +
+                         "\n\n" + progress +
+                         "\nError rebuilding Message database!\nIsamErrorNum = 10125\n");
   // The copy was complete: the data file holds both messages, no saved file.
   EXPECT_FALSE(halbtest::FileExists(dir / "MAILFIL.SAV"));
   EXPECT_EQ(halbtest::ReadFile(dir / "MAILFIL.DAT").size(), 3 * kRecordSize);
@@ -115,7 +115,7 @@ TEST(PostloadFailure, CloseFailsWhenTheDataFileCannotBeWritten) {
   const std::string data = halbtest::ReadFile(dir / "MAILFIL.DAT");
   halbtest::WriteFile(dir / "MESSAGES.LST", "");
   const RunResult run = RunPostload(dir.Path(), {"HALB_FAULT=w1+:29@MAILFIL.DAT"});
-  EXPECT_EQ(run.output, Banner() + "\n\nBTCloseFileBlock failed.\nIsamErrorNum = 10160\n\n");
+  EXPECT_EQ(run.out, Banner() + "\n\nBTCloseFileBlock failed.\nIsamErrorNum = 10160\n\n");
   EXPECT_EQ(run.exitCode, 1);
   EXPECT_EQ(halbtest::ReadFile(dir / "MAILFIL.DAT"), data);
 }
@@ -140,9 +140,9 @@ TEST(PostloadFailure, MessageThatCannotBeStoredIsShownAndTheRunGoesOn) {
     const std::string echo = EchoText({.number = block,
                                        .subject = "M " + std::to_string(block),
                                        .date = {1993, 1, static_cast<uint16_t>(10 + block)}});
-    EXPECT_NE(run.output.find(echo + report + "\n"), std::string::npos) << block;
+    EXPECT_NE(run.out.find(echo + report + "\n"), std::string::npos) << block;
   }
-  EXPECT_EQ(run.output.find("Message 8 not"), std::string::npos);
+  EXPECT_EQ(run.out.find("Message 8 not"), std::string::npos);
   EXPECT_EQ(ReadMailBase(dir.Path()).live, kMessagesThatFit);
   EXPECT_EQ(VerifyMailBase(dir.Path()), "");
 }
@@ -163,9 +163,9 @@ TEST(PostloadFailure, FileblockOfAnotherRecordLengthIsRefused) {
   importer_test::PutLittleEndian(data, 12, 2000, 4);
   halbtest::WriteFile(dir / "MAILFIL.DAT", data);
   const RunResult run = RunPostload(dir.Path());
-  EXPECT_EQ(run.output, Banner() +
-                            "\nBTOpenFileBlock failed.\nIsamErrorNum = 10010\n"
-                            "Expected record length 2170 and 2 keys, found 2000 and 2.\n\n");
+  EXPECT_EQ(run.out, Banner() +
+                         "\nBTOpenFileBlock failed.\nIsamErrorNum = 10010\n"
+                         "Expected record length 2170 and 2 keys, found 2000 and 2.\n\n");
   EXPECT_EQ(run.exitCode, 1);
   EXPECT_EQ(halbtest::ReadFile(dir / "MAILFIL.DAT"), data);
 }
@@ -178,9 +178,9 @@ TEST(PostloadFailure, ReadErrorOnTheListIsReported) {
     halbtest::ScratchFolder dir;
     ASSERT_NO_FATAL_FAILURE(StoreTwoThenListTwo(dir));
     const RunResult run = RunPostload(dir.Path(), {"HALB_FAULT=" + std::to_string(n) + ":30"});
-    if (run.output.find(shown) == std::string::npos) continue;
+    if (run.out.find(shown) == std::string::npos) continue;
     seen = true;
-    EXPECT_EQ(run.exitCode, 1) << run.output;
+    EXPECT_EQ(run.exitCode, 1) << run.out;
     EXPECT_EQ(StoredSubjects(dir.Path()), (std::vector<std::string>{"ONE", "TWO"}));
     EXPECT_EQ(VerifyMailBase(dir.Path()), "");
   }

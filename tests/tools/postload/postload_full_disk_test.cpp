@@ -63,11 +63,11 @@ TEST(PostloadFullDisk, UnderAFileSizeLimitAndThenWithout) {
   halbtest::WriteFile(dir / "MESSAGES.LST", List(12));
   // Files may grow to 20 KB: 8 messages fit.
   const RunResult limited = RunPostload(dir.Path(), {}, "", 20 * 1024);
-  EXPECT_EQ(limited.exitCode, 0) << limited.output;
-  EXPECT_EQ(NotStoredLines(limited.output), 12 - 8);
+  EXPECT_EQ(limited.exitCode, 0) << limited.out;
+  EXPECT_EQ(NotStoredLines(limited.out), 12 - 8);
   EXPECT_EQ(ReadMailBase(dir.Path()).live, 8);
   const RunResult freed = RunPostload(dir.Path());
-  EXPECT_EQ(freed.exitCode, 0) << freed.output;
+  EXPECT_EQ(freed.exitCode, 0) << freed.out;
   ExpectEveryMessage(dir.Path(), 12);
 }
 
@@ -87,8 +87,8 @@ TEST_P(PostloadOnAFullDisk, ReportsItLosesNothingAndCompletesOnceFreed) {
 
   const RunResult full = RunPostload(disk.Path());
   EXPECT_EQ(full.exitCode, 1);
-  EXPECT_NE(full.output.find(kRebuildFailed), std::string::npos) << full.output;
-  const int notStored = NotStoredLines(full.output);
+  EXPECT_NE(full.out.find(kRebuildFailed), std::string::npos) << full.out;
+  const int notStored = NotStoredLines(full.out);
   if (GetParam().partWayThroughTheList) {
     EXPECT_GT(notStored, 0);
     EXPECT_LT(notStored, kMessages);
@@ -100,7 +100,7 @@ TEST_P(PostloadOnAFullDisk, ReportsItLosesNothingAndCompletesOnceFreed) {
 
   disk.FreeSpace();
   const RunResult freed = RunPostload(disk.Path());
-  EXPECT_EQ(freed.exitCode, 0) << freed.output;
+  EXPECT_EQ(freed.exitCode, 0) << freed.out;
   EXPECT_FALSE(halbtest::FileExists(disk / "MAILFIL.SAV"));
   ExpectEveryMessage(disk.Path(), kMessages);
 }

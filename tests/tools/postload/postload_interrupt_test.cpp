@@ -64,7 +64,8 @@ class PostloadInterrupted : public ::testing::Test {
 
   // Runs POSTLOAD and kills it once its output holds `marker`.
   void KillAt(const std::string& marker) {
-    Child child({.program = HALB_BIN_POSTLOAD, .folder = dir.Path(), .outputPipeSize = kPipeBytes});
+    ProgramChild child(
+        {.program = HALB_BIN_POSTLOAD, .folder = dir.Path(), .outputPipeSize = kPipeBytes});
     ASSERT_TRUE(child.ReadUntil(marker)) << child.Output().substr(0, 300);
     child.Kill();
     ASSERT_EQ(child.Wait(), 128 + 9);
@@ -72,7 +73,8 @@ class PostloadInterrupted : public ::testing::Test {
 
   // Runs POSTLOAD and kills it as soon as the saved data file exists.
   void KillWhenSaved() {
-    Child child({.program = HALB_BIN_POSTLOAD, .folder = dir.Path(), .outputPipeSize = kPipeBytes});
+    ProgramChild child(
+        {.program = HALB_BIN_POSTLOAD, .folder = dir.Path(), .outputPipeSize = kPipeBytes});
     while (!halbtest::FileExists(dir / "MAILFIL.SAV"))
       ASSERT_TRUE(child.ReadFor(1)) << child.Output();
     child.Kill();
@@ -84,7 +86,7 @@ class PostloadInterrupted : public ::testing::Test {
   // is false where that can happen.
   void ExpectEveryMessage(bool reportFree = true) {
     const RunResult run = RunPostload(dir.Path());
-    EXPECT_EQ(run.exitCode, 0) << run.output.substr(run.output.size() - 300);
+    EXPECT_EQ(run.exitCode, 0) << run.out.substr(run.out.size() - 300);
     std::multiset<std::string> subjects;
     for (const std::string& subject : StoredSubjects(dir.Path())) subjects.insert(subject);
     EXPECT_EQ(subjects, ExpectedSubjects());

@@ -89,7 +89,7 @@ TEST_F(PostloadRun, FirstRunCreatesImportsAndRebuilds) {
                                     .heading = "BEGIN-MESSAGE-2"}));
   EXPECT_EQ(run.exitCode, 0);
   EXPECT_EQ(
-      run.output,
+      run.out,
       Banner() +
           EchoText({.heading = "BEGIN-MESSAGE-1",
                     .number = 12,
@@ -146,7 +146,7 @@ TEST_F(PostloadRun, EmptyListStillRebuildsAndCompacts) {
   const std::string progress = Progress(0, 1, 1) + Progress(0, 2, 1) + Progress(0, 3, 2) + "\n" +
                                Progress(1, 1, 1) + Progress(1, 2, 2) + Progress(2, 1, 1) +
                                Progress(2, 2, 2);
-  EXPECT_EQ(run.output, Banner() + "\n\n" + progress + "\n");
+  EXPECT_EQ(run.out, Banner() + "\n\n" + progress + "\n");
   EXPECT_EQ(ReadMailBase(dir.Path()).records.size(), 2u);
   EXPECT_EQ(Subjects(), (Names{"A", "C"}));
   EXPECT_EQ(VerifyMailBase(dir.Path()), "");
@@ -262,9 +262,9 @@ TEST_P(PostloadRebuildsFirst, ThenImportsAndRebuildsAgain) {
   const RunResult run = Load(Numbered(3, "THREE", "01-03-1993"));
   EXPECT_EQ(run.exitCode, 0);
   // Only the first rebuild of the run ends the copy's line.
-  EXPECT_EQ(run.output, Banner() + RebuildProgress(2) +
-                            EchoText({.number = 3, .subject = "THREE", .date = {1993, 1, 3}}) +
-                            "\n\n" + RebuildProgress(3, false) + "\n");
+  EXPECT_EQ(run.out, Banner() + RebuildProgress(2) +
+                         EchoText({.number = 3, .subject = "THREE", .date = {1993, 1, 3}}) +
+                         "\n\n" + RebuildProgress(3, false) + "\n");
   EXPECT_EQ(Subjects(), (Names{"ONE", "TWO", "THREE"}));
   EXPECT_EQ(VerifyMailBase(dir.Path()), "");
 }
@@ -288,7 +288,7 @@ INSTANTIATE_TEST_SUITE_P(Damages, PostloadRebuildsFirst,
 TEST_F(PostloadRun, MissingListStopsAfterCreatingWithoutRebuild) {
   const RunResult run = RunPostload(dir.Path());
   EXPECT_EQ(run.exitCode, 1);
-  EXPECT_EQ(run.output, Banner() + "\nMESSAGES.LST not Found! - aborting.\n");
+  EXPECT_EQ(run.out, Banner() + "\nMESSAGES.LST not Found! - aborting.\n");
   EXPECT_EQ(halbtest::FolderEntries(dir.Path()), (Names{"MAILFIL.DAT", "MAILFIL.IX"}));
   const MailBase base = ReadMailBase(dir.Path());
   EXPECT_TRUE(base.opened);
@@ -302,7 +302,7 @@ TEST_F(PostloadRun, MissingListLeavesTheDatabaseAsItWas) {
   const std::string index = halbtest::ReadFile(dir / "MAILFIL.IX");
   const RunResult run = RunPostload(dir.Path());
   EXPECT_EQ(run.exitCode, 1);
-  EXPECT_EQ(run.output, Banner() + "\nMESSAGES.LST not Found! - aborting.\n");
+  EXPECT_EQ(run.out, Banner() + "\nMESSAGES.LST not Found! - aborting.\n");
   // A rebuild would have compacted the free slot of the removed duplicate.
   EXPECT_EQ(halbtest::ReadFile(dir / "MAILFIL.DAT"), data);
   EXPECT_EQ(halbtest::ReadFile(dir / "MAILFIL.IX"), index);

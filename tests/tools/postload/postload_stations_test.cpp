@@ -47,7 +47,7 @@ std::multiset<std::string> Stored(const std::string& folder) {
 void LoadAsStationOne(const halbtest::ScratchFolder& dir, const std::string& list) {
   halbtest::WriteFile(dir / "MESSAGES.LST", list);
   const RunResult run = RunPostload(dir.Path(), StationEnv(1));
-  ASSERT_EQ(run.exitCode, 0) << run.output;
+  ASSERT_EQ(run.exitCode, 0) << run.out;
 }
 
 TEST(PostloadStations, StationFrozenInItsRebuildLosesNoMessage) {
@@ -65,9 +65,11 @@ TEST(PostloadStations, StationFrozenInItsRebuildLosesNoMessage) {
   AddSubjects(expected, 2001, 20);
   EXPECT_EQ(Stored(dir.Path()), expected);
   EXPECT_EQ(VerifyMailBase(dir.Path()), "");
-  const RunResult check = importer_test::RunProgram(
-      {.program = HALB_BIN_ISAMTOOL, .folder = dir.Path(), .args = {"check", "MAILFIL"}});
-  EXPECT_EQ(check.exitCode, 0) << check.output;
+  const RunResult check = RunProgram({.program = HALB_BIN_ISAMTOOL,
+                                      .folder = dir.Path(),
+                                      .args = {"check", "MAILFIL"},
+                                      .mergeErrors = true});
+  EXPECT_EQ(check.exitCode, 0) << check.out;
 }
 
 // Rounds of five stations at once with three kills among them, each ended by
@@ -95,9 +97,11 @@ TEST(PostloadStations, CrowdWithKillsLosesNothing) {
     }
     ASSERT_EQ(stored, expected) << "round " << round << "\n" << crowd.log;
     ASSERT_EQ(VerifyMailBase(dir.Path()), "");
-    const RunResult check = importer_test::RunProgram(
-        {.program = HALB_BIN_ISAMTOOL, .folder = dir.Path(), .args = {"check", "MAILFIL"}});
-    ASSERT_EQ(check.exitCode, 0) << check.output;
+    const RunResult check = RunProgram({.program = HALB_BIN_ISAMTOOL,
+                                        .folder = dir.Path(),
+                                        .args = {"check", "MAILFIL"},
+                                        .mergeErrors = true});
+    ASSERT_EQ(check.exitCode, 0) << check.out;
   }
 }
 

@@ -7,10 +7,10 @@
 #include <filesystem>
 
 #include "tests/support/files.h"
+#include "tests/support/program_run.h"
 #include "tests/support/scratch_folder.h"
 #include "tests/tools/rostdump/expected_list.h"
 #include "tests/tools/rostdump/legacy_fixture.h"
-#include "tests/tools/rostdump/run_program.h"
 
 namespace {
 
@@ -26,8 +26,9 @@ TEST(LegacySample, ConvertsToFourCallers) {
   for (const char* name : {"CORVENTA.CNF", "CORVUSRS.DAT"}) {
     std::filesystem::copy_file(kSample / name, dir / name);
   }
-  const auto run = legacy_fixture::RunIn(dir.Path(), HALB_BIN_ROSTDUMP);
-  EXPECT_EQ(run.exitCode, 0) << run.output;
+  const auto run = halbtest::RunProgram(
+      {.program = HALB_BIN_ROSTDUMP, .folder = dir.Path(), .mergeErrors = true});
+  EXPECT_EQ(run.exitCode, 0) << run.out;
   using legacy_fixture::ExpectedBlock;
   EXPECT_EQ(halbtest::ReadFile(dir / "CALLERS.LST"),
             ExpectedBlock({1, "PETRA LINDQVIST", "555-0100", "HARBOUR", "100", "45", "1991", "03",

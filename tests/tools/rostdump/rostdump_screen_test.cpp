@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 #include <cstdlib>
 #include <random>
 #include <sstream>
@@ -14,11 +15,15 @@
 #include "tests/support/scratch_folder.h"
 #include "tests/support/tmux.h"
 #include "tests/tools/rostdump/legacy_fixture.h"
-#include "tests/tools/rostdump/run_program.h"
 
 namespace {
 
-using legacy_fixture::ShellQuote;
+// `text` in single quotes for the shell.
+std::string ShellQuote(const std::string& text) {
+  std::string quoted = "'";
+  for (char ch : text) quoted += ch == '\'' ? std::string("'\\''") : std::string(1, ch);
+  return quoted + "'";
+}
 
 // One tmux server of its own, with one 80 x 25 session running `command`.
 class Terminal {

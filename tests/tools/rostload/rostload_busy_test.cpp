@@ -44,7 +44,7 @@ class RostloadBusy : public importer_test::OtherStationTest {
 TEST_F(RostloadBusy, AnswerNEndsTheRunWithExitCodeZero) {
   HeldSlot slot(dir / "USRSFIL.DIA", kOtherStationSlot);
   ASSERT_TRUE(slot.held());
-  Child child({.program = HALB_BIN_ROSTLOAD, .folder = dir.Path(), .env = kStationOne});
+  ProgramChild child({.program = HALB_BIN_ROSTLOAD, .folder = dir.Path(), .env = kStationOne});
   ASSERT_TRUE(child.ReadUntil(kQuestion)) << child.Output();
   child.Send("x");  // not an answer
   child.Send("n");
@@ -59,7 +59,7 @@ TEST_F(RostloadBusy, AnswerNEndsTheRunWithExitCodeZero) {
 TEST_F(RostloadBusy, AnswerYTriesAgainUntilTheLockIsFree) {
   HeldSlot slot(dir / "USRSFIL.DIA", kOtherStationSlot);
   ASSERT_TRUE(slot.held());
-  Child child({.program = HALB_BIN_ROSTLOAD, .folder = dir.Path(), .env = kStationOne});
+  ProgramChild child({.program = HALB_BIN_ROSTLOAD, .folder = dir.Path(), .env = kStationOne});
   ASSERT_TRUE(child.ReadUntil(kQuestion)) << child.Output();
   child.Send("y");
   ASSERT_TRUE(child.ReadUntil(kQuestion, 2)) << child.Output();
@@ -80,7 +80,7 @@ TEST_F(RostloadBusy, RebuildWaitsAndAsksWhileAnotherStationHasTheFileblockOpen) 
   FileBlock other = nullptr;
   BTOpenFileBlock(other, dir / "USRSFIL.DAT", false, false, true, true);
   ASSERT_TRUE(IsamSucceeded) << IsamErrorNum;
-  Child child({.program = HALB_BIN_ROSTLOAD, .folder = dir.Path(), .env = kStationOne});
+  ProgramChild child({.program = HALB_BIN_ROSTLOAD, .folder = dir.Path(), .env = kStationOne});
   ASSERT_TRUE(child.ReadUntil(kQuestion)) << child.Output();
   child.Send("y");
   ASSERT_TRUE(child.ReadUntil(kQuestion, 2)) << child.Output();
@@ -106,7 +106,7 @@ TEST_F(RostloadBusy, OpenThatFindsTheFileblockInUseAsksTheBusyQuestion) {
   ASSERT_TRUE(IsamSucceeded) << IsamErrorNum;
   BTLockFileBlock(other);
   ASSERT_TRUE(IsamSucceeded) << IsamErrorNum;
-  Child child({.program = HALB_BIN_ROSTLOAD, .folder = dir.Path(), .env = kStationOne});
+  ProgramChild child({.program = HALB_BIN_ROSTLOAD, .folder = dir.Path(), .env = kStationOne});
   ASSERT_TRUE(child.ReadUntil(kQuestion)) << child.Output();
   child.Send("n");
   EXPECT_EQ(child.Wait(), 0);

@@ -9,8 +9,9 @@ RunResult RunRostload(const std::string& folder, const std::vector<std::string>&
                      .folder = folder,
                      .args = args,
                      .env = env,
-                     .fileSizeLimit = fileSizeLimit},
-                    input);
+                     .fileSizeLimit = fileSizeLimit,
+                     .input = input,
+                     .mergeErrors = true});
 }
 
 }  // namespace rostload_test

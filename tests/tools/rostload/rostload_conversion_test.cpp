@@ -30,7 +30,9 @@ TEST(RostloadConversion, ListOfCfgdumpLoads) {
                       "TIMELIMIT=45\r\n"
                       "USER=Petra Lindqvist;harbour;Y;100;555-0100\r\n"
                       "USER=John Smith;tulip7;n;20;\r\n");
-  ASSERT_EQ(RunProgram({.program = HALB_BIN_CFGDUMP, .folder = dir.Path()}).exitCode, 0);
+  ASSERT_EQ(
+      RunProgram({.program = HALB_BIN_CFGDUMP, .folder = dir.Path(), .mergeErrors = true}).exitCode,
+      0);
   ASSERT_EQ(RunRostload(dir.Path()).exitCode, 0);
   const CallerBase base = ReadCallerBase(dir.Path());
   ASSERT_EQ(base.records.size(), 2u);
@@ -56,7 +58,9 @@ TEST(RostloadConversion, ListOfRostdumpLoads) {
   const std::filesystem::path sample = std::filesystem::path(HALB_SOURCE_DIR) / "examples/legacy";
   for (const char* name : {"CORVENTA.CNF", "CORVUSRS.DAT"})
     std::filesystem::copy_file(sample / name, dir / name);
-  ASSERT_EQ(RunProgram({.program = HALB_BIN_ROSTDUMP, .folder = dir.Path()}).exitCode, 0);
+  ASSERT_EQ(RunProgram({.program = HALB_BIN_ROSTDUMP, .folder = dir.Path(), .mergeErrors = true})
+                .exitCode,
+            0);
   ASSERT_EQ(RunRostload(dir.Path()).exitCode, 0);
   EXPECT_EQ(LiveNames(dir.Path()),
             (std::vector<std::string>{"PETRA LINDQVIST", "JOHN SMITH", "MARY ANN JONES",

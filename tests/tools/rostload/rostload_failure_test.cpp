@@ -33,7 +33,7 @@ TEST_P(RostloadFails, WithItsMessageAndExitCode) {
   halbtest::WriteFile(dir / "CALLERS.LST", Block({{"NAME", "ANNA BELL"}}));
   GetParam().setup(dir);
   const RunResult run = RunRostload(dir.Path(), {}, GetParam().env);
-  EXPECT_EQ(run.output, Banner() + GetParam().shown);
+  EXPECT_EQ(run.out, Banner() + GetParam().shown);
   EXPECT_EQ(run.exitCode, GetParam().exitCode);
 }
 
@@ -92,7 +92,7 @@ TEST(RostloadFailure, FinalRebuildFailsOnAKeyTooLong) {
   EXPECT_EQ(run.exitCode, 1);
   const std::string progress = ProgressLine(0, 1, 1) + ProgressLine(1, 1, 1);
   EXPECT_EQ(
-      run.output,
+      run.out,
       Banner() +
           EchoText({.block = 1, .name = "ANNA BELL", .date = {65535, 65535, 65535, 0, 0, 0}}) +
           "\n\n" + progress + "\nError rebuilding Caller database!\nIsamErrorNum = 10125\n");
@@ -105,7 +105,7 @@ TEST(RostloadFailure, CloseFailsWhenTheDataFileCannotBeWritten) {
   const std::string data = halbtest::ReadFile(dir / "USRSFIL.DAT");
   halbtest::WriteFile(dir / "CALLERS.LST", "");
   const RunResult run = RunRostload(dir.Path(), {}, {"HALB_FAULT=w1+:29@USRSFIL.DAT"});
-  EXPECT_EQ(run.output, Banner() + "\n\nBTCloseFileBlock failed.\nIsamErrorNum = 10160\n\n");
+  EXPECT_EQ(run.out, Banner() + "\n\nBTCloseFileBlock failed.\nIsamErrorNum = 10160\n\n");
   EXPECT_EQ(run.exitCode, 1);
   EXPECT_EQ(halbtest::ReadFile(dir / "USRSFIL.DAT"), data);
 }
@@ -128,9 +128,9 @@ TEST(RostloadFailure, CallerThatCannotBeStoredIsShownAndTheRunGoesOn) {
                          " not stored: BTInsertRecord failed, IsamErrorNum = 10075";
     report.resize(79, ' ');
     const std::string echo = EchoText({.block = block, .name = "CALLER " + std::to_string(block)});
-    EXPECT_NE(run.output.find(echo + "\n" + report + "\n"), std::string::npos) << block;
+    EXPECT_NE(run.out.find(echo + "\n" + report + "\n"), std::string::npos) << block;
   }
-  EXPECT_EQ(run.output.find("Caller 57 not"), std::string::npos);
+  EXPECT_EQ(run.out.find("Caller 57 not"), std::string::npos);
   EXPECT_EQ(ReadCallerBase(dir.Path()).live, kCallersThatFit);
   EXPECT_EQ(VerifyCallerBase(dir.Path()), "");
 }
@@ -165,9 +165,9 @@ TEST(RostloadFailure, FileblockOfAnotherRecordLengthIsRefused) {
   const std::string data = halbtest::ReadFile(dir / "USRSFIL.DAT"),
                     index = halbtest::ReadFile(dir / "USRSFIL.IX");
   const RunResult run = RunRostload(dir.Path());
-  EXPECT_EQ(run.output, Banner() +
-                            "\nBTOpenFileBlock failed.\nIsamErrorNum = 10010\n"
-                            "Expected record length 312 and 6 keys, found 256 and 6.\n\n");
+  EXPECT_EQ(run.out, Banner() +
+                         "\nBTOpenFileBlock failed.\nIsamErrorNum = 10010\n"
+                         "Expected record length 312 and 6 keys, found 256 and 6.\n\n");
   EXPECT_EQ(run.exitCode, 1);
   EXPECT_EQ(halbtest::ReadFile(dir / "USRSFIL.DAT"), data);
   EXPECT_EQ(halbtest::ReadFile(dir / "USRSFIL.IX"), index);
@@ -210,8 +210,8 @@ TEST(RostloadFailure, DamagedFileblockIsRebuiltBeforeTheImport) {
     ASSERT_NO_FATAL_FAILURE(StoreTwoThenListTwo(dir));
     c.damage(dir);
     const RunResult run = RunRostload(dir.Path());
-    EXPECT_EQ(run.exitCode, 0) << run.output;
-    EXPECT_EQ(run.output.find("not stored"), std::string::npos) << run.output;
+    EXPECT_EQ(run.exitCode, 0) << run.out;
+    EXPECT_EQ(run.out.find("not stored"), std::string::npos) << run.out;
     std::vector<std::string> keys = c.kept;
     keys.insert(keys.end(), {"FINKEVA", "HALLGUS"});
     ExpectCallers(dir, keys);
@@ -229,10 +229,10 @@ TEST(RostloadFailure, ReadErrorOnTheListIsReported) {
     halbtest::ScratchFolder dir;
     ASSERT_NO_FATAL_FAILURE(StoreTwoThenListTwo(dir));
     const RunResult run = RunRostload(dir.Path(), {}, {"HALB_FAULT=" + std::to_string(n) + ":30"});
-    if (run.output.find(shown) == std::string::npos) continue;
+    if (run.out.find(shown) == std::string::npos) continue;
     seen = true;
-    EXPECT_EQ(run.exitCode, 1) << run.output;
-    EXPECT_NE(run.output.find(ProgressLine(1, 2, 2)), std::string::npos) << run.output;
+    EXPECT_EQ(run.exitCode, 1) << run.out;
+    EXPECT_NE(run.out.find(ProgressLine(1, 2, 2)), std::string::npos) << run.out;
     ExpectCallers(dir, {"BELLANNA", "DORNCARL"});
   }
   EXPECT_TRUE(seen);
@@ -243,9 +243,9 @@ TEST(RostloadFailure, FailedCommitIsReported) {
   halbtest::ScratchFolder dir;
   halbtest::WriteFile(dir / "CALLERS.LST", Block({{"NAME", "ANNA BELL"}}));
   const RunResult run = RunRostload(dir.Path(), {}, {"HALB_FAULT=c1:31"});
-  EXPECT_NE(run.output.find("Caller 1 not stored: BTSyncFileBlock failed, IsamErrorNum = 10140"),
+  EXPECT_NE(run.out.find("Caller 1 not stored: BTSyncFileBlock failed, IsamErrorNum = 10140"),
             std::string::npos)
-      << run.output;
+      << run.out;
 }
 
 // A DIA file whose journal names no record kind of the engine.
@@ -255,7 +255,7 @@ TEST(RostloadFailure, JournalThatCannotBeReplayedIsNamed) {
   const std::string data = halbtest::ReadFile(dir / "USRSFIL.DAT");
   halbtest::WriteFile(dir / "USRSFIL.DIA", std::string("\0\xB8\x0B\0\0\0\0", 7));
   const RunResult run = RunRostload(dir.Path());
-  EXPECT_EQ(run.output,
+  EXPECT_EQ(run.out,
             Banner() +
                 "\nBTOpenFileBlock failed.\nIsamErrorNum = 10180\n"
                 "USRSFIL.DIA holds a journal that cannot be replayed.\n"
@@ -277,11 +277,11 @@ TEST(RostloadFailure, RebuildBesideAnOpenFileblockIsNotDone) {
   const RunResult run = RunRostload(dir.Path());
   BTCloseFileBlock(reader);
   EXPECT_EQ(run.exitCode, 1);
-  EXPECT_NE(run.output.find("\n\nError rebuilding Caller database!\nIsamErrorNum = 10330\n"
-                            "The database is in use elsewhere: the rebuild was not done.\n"),
+  EXPECT_NE(run.out.find("\n\nError rebuilding Caller database!\nIsamErrorNum = 10330\n"
+                         "The database is in use elsewhere: the rebuild was not done.\n"),
             std::string::npos)
-      << run.output;
-  EXPECT_EQ(run.output.find("Try again?"), std::string::npos);
+      << run.out;
+  EXPECT_EQ(run.out.find("Try again?"), std::string::npos);
   halbtest::WriteFile(dir / "CALLERS.LST", "");
   ASSERT_EQ(RunRostload(dir.Path()).exitCode, 0);
   ExpectCallers(dir, {"BELLANNA", "DORNCARL", "FINKEVA", "HALLGUS"});

@@ -54,11 +54,11 @@ TEST(RostloadFullDisk, UnderAFileSizeLimitAndThenWithout) {
   halbtest::WriteFile(dir / "CALLERS.LST", List(70));
   // Files may grow to about one index page per key: 57 callers fit.
   const RunResult limited = RunRostload(dir.Path(), {}, {}, "", 18300);
-  EXPECT_EQ(limited.exitCode, 0) << limited.output;
-  EXPECT_EQ(NotStoredLines(limited.output), 70 - 57);
+  EXPECT_EQ(limited.exitCode, 0) << limited.out;
+  EXPECT_EQ(NotStoredLines(limited.out), 70 - 57);
   EXPECT_EQ(ReadCallerBase(dir.Path()).live, 57);
   const RunResult freed = RunRostload(dir.Path());
-  EXPECT_EQ(freed.exitCode, 0) << freed.output;
+  EXPECT_EQ(freed.exitCode, 0) << freed.out;
   ExpectEveryCaller(dir.Path(), 70);
 }
 
@@ -78,8 +78,8 @@ TEST_P(RostloadOnAFullDisk, ReportsItLosesNothingAndCompletesOnceFreed) {
 
   const RunResult full = RunRostload(disk.Path());
   EXPECT_EQ(full.exitCode, 1);
-  EXPECT_NE(full.output.find(kRebuildFailed), std::string::npos) << full.output;
-  const int notStored = NotStoredLines(full.output);
+  EXPECT_NE(full.out.find(kRebuildFailed), std::string::npos) << full.out;
+  const int notStored = NotStoredLines(full.out);
   if (GetParam().partWayThroughTheList) {
     EXPECT_GT(notStored, 0);
     EXPECT_LT(notStored, kCallers);
@@ -91,7 +91,7 @@ TEST_P(RostloadOnAFullDisk, ReportsItLosesNothingAndCompletesOnceFreed) {
 
   disk.FreeSpace();
   const RunResult freed = RunRostload(disk.Path());
-  EXPECT_EQ(freed.exitCode, 0) << freed.output;
+  EXPECT_EQ(freed.exitCode, 0) << freed.out;
   EXPECT_FALSE(halbtest::FileExists(disk / "USRSFIL.SAV"));
   ExpectEveryCaller(disk.Path(), kCallers);
 }

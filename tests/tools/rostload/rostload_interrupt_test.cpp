@@ -56,7 +56,8 @@ class RostloadInterrupted : public ::testing::Test {
 
   // Runs ROSTLOAD and kills it once its output holds `marker`.
   void KillAt(const std::string& marker) {
-    Child child({.program = HALB_BIN_ROSTLOAD, .folder = dir.Path(), .outputPipeSize = kPipeBytes});
+    ProgramChild child(
+        {.program = HALB_BIN_ROSTLOAD, .folder = dir.Path(), .outputPipeSize = kPipeBytes});
     ASSERT_TRUE(child.ReadUntil(marker)) << child.Output();
     child.Kill();
     ASSERT_EQ(child.Wait(), 128 + 9);
@@ -64,7 +65,8 @@ class RostloadInterrupted : public ::testing::Test {
 
   // Runs ROSTLOAD and kills it as soon as the saved data file exists.
   void KillWhenSaved() {
-    Child child({.program = HALB_BIN_ROSTLOAD, .folder = dir.Path(), .outputPipeSize = kPipeBytes});
+    ProgramChild child(
+        {.program = HALB_BIN_ROSTLOAD, .folder = dir.Path(), .outputPipeSize = kPipeBytes});
     while (!halbtest::FileExists(dir / "USRSFIL.SAV"))
       ASSERT_TRUE(child.ReadFor(1)) << child.Output();
     child.Kill();
@@ -73,7 +75,7 @@ class RostloadInterrupted : public ::testing::Test {
 
   void ExpectEveryCaller() {
     const RunResult run = RunRostload(dir.Path());
-    EXPECT_EQ(run.exitCode, 0) << run.output.substr(run.output.size() - 300);
+    EXPECT_EQ(run.exitCode, 0) << run.out.substr(run.out.size() - 300);
     std::multiset<std::string> names;
     for (const std::string& record : ReadCallerBase(dir.Path()).records)
       if (IsLive(record)) names.insert(NameOf(record));

@@ -77,14 +77,14 @@ TEST_F(RostloadRun, FirstRunCreatesImportsAndRebuilds) {
                                     {"KEY", "17"}}) +
                              Block({{"NAME", "mary ann jones"}, {"ALLOWEDMINS", "abc"}}));
   EXPECT_EQ(run.exitCode, 0);
-  EXPECT_EQ(run.output, Banner() +
-                            EchoText({.block = 1,
-                                      .name = "JOHN SMITH",
-                                      .security = 10,
-                                      .ansi = true,
-                                      .date = {1993, 7, 4, 0, 0, 0}}) +
-                            EchoText({.block = 2, .name = "MARY ANN JONES"}) + "\n\n" +
-                            RebuildProgress(2) + "\n");
+  EXPECT_EQ(run.out, Banner() +
+                         EchoText({.block = 1,
+                                   .name = "JOHN SMITH",
+                                   .security = 10,
+                                   .ansi = true,
+                                   .date = {1993, 7, 4, 0, 0, 0}}) +
+                         EchoText({.block = 2, .name = "MARY ANN JONES"}) + "\n\n" +
+                         RebuildProgress(2) + "\n");
   EXPECT_EQ(halbtest::FolderEntries(dir.Path()), kDatabaseFiles);
 
   const std::string john = ExpectedCaller()
@@ -125,8 +125,8 @@ TEST_F(RostloadRun, DamagedLinesAndValuesDoNotStopTheRun) {
       "   NAME [ANNA BELL]\r\n   UPLOADS [99999]\r\nEND-CALLER\r\n\x1a"
       "BEGIN-CALLER\r\n   NAME [AFTER THE END]\r\nEND-CALLER\r\n");
   EXPECT_EQ(run.exitCode, 0);
-  EXPECT_EQ(run.output, Banner() + EchoText({.block = 1, .name = "ANNA BELL", .security = -1}) +
-                            "\n\n" + RebuildProgress(1) + "\n");
+  EXPECT_EQ(run.out, Banner() + EchoText({.block = 1, .name = "ANNA BELL", .security = -1}) +
+                         "\n\n" + RebuildProgress(1) + "\n");
   EXPECT_EQ(WithoutStamp(Record(1)),
             ExpectedCaller().Text(field::kName, "ANNA BELL").Int16(field::kSecurity, -1).Bytes());
 }
@@ -139,7 +139,7 @@ TEST_F(RostloadRun, EmptyListStillRebuildsAndCompacts) {
   // The copy reads the free slot and skips it.
   std::string progress = ProgressLine(0, 1, 1) + ProgressLine(0, 2, 1) + ProgressLine(0, 3, 2);
   for (int key = 1; key <= 6; ++key) progress += ProgressLine(key, 1, 1) + ProgressLine(key, 2, 2);
-  EXPECT_EQ(run.output, Banner() + "\n\n" + progress + "\n");
+  EXPECT_EQ(run.out, Banner() + "\n\n" + progress + "\n");
   EXPECT_EQ(ReadCallerBase(dir.Path()).records.size(), 2u);
   EXPECT_EQ(StoredNames(), (Names{"ANNA BELL", "CARL DORN"}));
 }
@@ -239,8 +239,8 @@ TEST_P(RostloadRebuildsFirst, ThenImportsAndRebuildsAgain) {
   GetParam().apply(dir);
   const RunResult run = Load(Named("DORA EMS"));
   EXPECT_EQ(run.exitCode, 0);
-  EXPECT_EQ(run.output, Banner() + RebuildProgress(2) + EchoText({.block = 1, .name = "DORA EMS"}) +
-                            "\n\n" + RebuildProgress(3) + "\n");
+  EXPECT_EQ(run.out, Banner() + RebuildProgress(2) + EchoText({.block = 1, .name = "DORA EMS"}) +
+                         "\n\n" + RebuildProgress(3) + "\n");
   EXPECT_EQ(StoredNames(), (Names{"ANNA BELL", "CARL DORN", "DORA EMS"}));
   EXPECT_EQ(VerifyCallerBase(dir.Path()), "");
 }
@@ -264,7 +264,7 @@ INSTANTIATE_TEST_SUITE_P(Damages, RostloadRebuildsFirst,
 TEST_F(RostloadRun, MissingListStopsAfterCreatingWithoutRebuild) {
   const RunResult run = RunRostload(dir.Path());
   EXPECT_EQ(run.exitCode, 1);
-  EXPECT_EQ(run.output, Banner() + "\nCALLERS.LST not Found! - aborting.\n");
+  EXPECT_EQ(run.out, Banner() + "\nCALLERS.LST not Found! - aborting.\n");
   EXPECT_EQ(halbtest::FolderEntries(dir.Path()), (Names{"USRSFIL.DAT", "USRSFIL.IX"}));
   const CallerBase base = ReadCallerBase(dir.Path());
   EXPECT_TRUE(base.opened);
@@ -278,7 +278,7 @@ TEST_F(RostloadRun, MissingListLeavesTheDatabaseAsItWas) {
   const std::string index = halbtest::ReadFile(dir / "USRSFIL.IX");
   const RunResult run = RunRostload(dir.Path());
   EXPECT_EQ(run.exitCode, 1);
-  EXPECT_EQ(run.output, Banner() + "\nCALLERS.LST not Found! - aborting.\n");
+  EXPECT_EQ(run.out, Banner() + "\nCALLERS.LST not Found! - aborting.\n");
   // A rebuild would have compacted the free slot of the removed duplicate.
   EXPECT_EQ(halbtest::ReadFile(dir / "USRSFIL.DAT"), data);
   EXPECT_EQ(halbtest::ReadFile(dir / "USRSFIL.IX"), index);

@@ -59,7 +59,7 @@ std::string Difference(const std::multiset<std::string>& stored,
 void LoadAsStationOne(const halbtest::ScratchFolder& dir, const std::string& list) {
   halbtest::WriteFile(dir / "CALLERS.LST", list);
   const RunResult run = RunRostload(dir.Path(), {}, StationEnv(1));
-  ASSERT_EQ(run.exitCode, 0) << run.output;
+  ASSERT_EQ(run.exitCode, 0) << run.out;
 }
 
 // Station 1 stopped at the start of its final rebuild, with its saved file on
@@ -79,9 +79,11 @@ TEST(RostloadStations, StationFrozenInItsRebuildLosesNoCaller) {
   AddNames(expected, "TWO", 20);
   EXPECT_EQ(StoredNames(dir.Path()), expected);
   EXPECT_EQ(VerifyCallerBase(dir.Path()), "");
-  const RunResult check = importer_test::RunProgram(
-      {.program = HALB_BIN_ISAMTOOL, .folder = dir.Path(), .args = {"check", "USRSFIL"}});
-  EXPECT_EQ(check.exitCode, 0) << check.output;
+  const RunResult check = RunProgram({.program = HALB_BIN_ISAMTOOL,
+                                      .folder = dir.Path(),
+                                      .args = {"check", "USRSFIL"},
+                                      .mergeErrors = true});
+  EXPECT_EQ(check.exitCode, 0) << check.out;
 }
 
 // Rounds of six stations at once, three kills among them at random moments,
@@ -110,9 +112,11 @@ TEST(RostloadStations, CrowdWithKillsLosesNothing) {
     }
     ASSERT_EQ(Difference(stored, expected), "") << "round " << round << "\n" << crowd.log;
     ASSERT_EQ(VerifyCallerBase(dir.Path()), "");
-    const RunResult check = importer_test::RunProgram(
-        {.program = HALB_BIN_ISAMTOOL, .folder = dir.Path(), .args = {"check", "USRSFIL"}});
-    ASSERT_EQ(check.exitCode, 0) << check.output;
+    const RunResult check = RunProgram({.program = HALB_BIN_ISAMTOOL,
+                                        .folder = dir.Path(),
+                                        .args = {"check", "USRSFIL"},
+                                        .mergeErrors = true});
+    ASSERT_EQ(check.exitCode, 0) << check.out;
   }
 }
 

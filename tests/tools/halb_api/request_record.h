@@ -1,28 +1,11 @@
-// Running the built HALB_API in temporary folders, and the request file as
-// bytes.
+// The built HALB_API installed in a folder of its own, and the request
+// file as bytes.
 #pragma once
 
 #include <string>
 #include <vector>
 
 namespace halb_api_test {
-
-struct RunOptions {
-  std::string program;            // the file executed
-  std::string argv0;              // empty: the same as `program`
-  std::vector<std::string> args;  // without the program itself
-  std::string folder;             // the current folder of the run
-  std::string input;              // the bytes on standard input, then its end
-  std::string pathVariable;       // PATH of the run; empty: inherited
-  long fileSizeLimit = -1;        // bytes a file may grow to; -1: no limit
-};
-
-struct RunResult {
-  int exitCode = -1;   // 128 + signal number when a signal ended it
-  std::string output;  // every byte written to standard output
-};
-
-RunResult RunProgram(const RunOptions& options);
 
 // Copies the built program into `folder` as "halb_api"; returns its path.
 std::string InstallProgram(const std::string& folder);
