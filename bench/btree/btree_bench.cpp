@@ -24,7 +24,7 @@
 #include <vector>
 
 #include "bench/support/bench_support.h"
-#include "isam/btree.h"
+#include "isam/btree/btree.h"
 #include "isam/isam.h"
 #include "platform/fault_injection.h"
 

@@ -15,10 +15,10 @@
 #include <vector>
 
 #include "bench/support/bench_support.h"
-#include "isam/data_file.h"
-#include "isam/fileblock.h"
+#include "isam/fileblock/data_file.h"
+#include "isam/fileblock/fileblock.h"
 #include "isam/isam.h"
-#include "isam/rebuild_sorted_index.h"
+#include "isam/rebuild/rebuild_sorted_index.h"
 
 namespace {
 

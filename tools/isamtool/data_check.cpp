@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <string>
 
-#include "isam/fileblock.h"
-#include "isam/index_page.h"
+#include "isam/dos/byte_order.h"
+#include "isam/fileblock/fileblock.h"
 #include "tools/isamtool/progress.h"
 
 namespace isamtool {

@@ -1,9 +1,9 @@
 #include "tools/isamtool/dia_state.h"
 
-#include "isam/dos_layer.h"
-#include "isam/index_page.h"
-#include "isam/network.h"
-#include "isam/status.h"
+#include "isam/dos/byte_order.h"
+#include "isam/dos/dos_layer.h"
+#include "isam/dos/status.h"
+#include "isam/network/network.h"
 #include "platform/region_lock.h"
 
 namespace isamtool {

@@ -3,7 +3,7 @@
 // parameter; only the fixed table and column names are part of the SQL.
 #include <sqlite3.h>
 
-#include "isam/dos_layer.h"
+#include "isam/dos/dos_layer.h"
 #include "tools/isamtool/export_writer.h"
 #include "tools/isamtool/record_fields.h"
 

@@ -1,9 +1,10 @@
 #include "tools/isamtool/fileblock_files.h"
 
-#include "isam/file_names.h"
-#include "isam/fileblock.h"
-#include "isam/index_page.h"
-#include "isam/status.h"
+#include "isam/dos/byte_order.h"
+#include "isam/dos/file_names.h"
+#include "isam/dos/status.h"
+#include "isam/fileblock/fileblock.h"
+#include "isam/fileblock/index_page.h"
 
 namespace isamtool {
 namespace {

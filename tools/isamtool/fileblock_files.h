@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "isam/dos_layer.h"
+#include "isam/dos/dos_layer.h"
 
 namespace isamtool {
 

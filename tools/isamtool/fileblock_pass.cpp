@@ -1,6 +1,6 @@
 #include "tools/isamtool/fileblock_pass.h"
 
-#include "isam/dos_layer.h"
+#include "isam/dos/dos_layer.h"
 #include "tools/isamtool/record_keys_check.h"
 
 namespace isamtool {

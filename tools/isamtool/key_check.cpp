@@ -4,9 +4,10 @@
 #include <cstring>
 #include <optional>
 
-#include "isam/btree.h"
-#include "isam/fileblock.h"
-#include "isam/index_page.h"
+#include "isam/btree/btree.h"
+#include "isam/dos/byte_order.h"
+#include "isam/fileblock/fileblock.h"
+#include "isam/fileblock/index_page.h"
 
 namespace isamtool {
 namespace {

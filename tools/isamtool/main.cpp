@@ -11,7 +11,7 @@
 #include <map>
 #include <vector>
 
-#include "isam/dos_layer.h"
+#include "isam/dos/dos_layer.h"
 #include "platform/process.h"
 #include "tools/isamtool/commands.h"
 #include "tools/isamtool/fileblock_files.h"

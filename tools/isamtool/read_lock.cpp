@@ -1,8 +1,8 @@
 #include "tools/isamtool/read_lock.h"
 
-#include "isam/fileblock.h"
-#include "isam/network.h"
-#include "isam/status.h"
+#include "isam/dos/status.h"
+#include "isam/fileblock/fileblock.h"
+#include "isam/network/network.h"
 #include "platform/clock.h"
 #include "tools/importer/network_setting.h"
 

@@ -11,7 +11,7 @@
 
 #include <string>
 
-#include "isam/dos_layer.h"
+#include "isam/dos/dos_layer.h"
 
 namespace isamtool {
 

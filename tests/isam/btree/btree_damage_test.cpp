@@ -7,8 +7,8 @@
 #include <functional>
 #include <ostream>
 
-#include "isam/btree.h"
-#include "isam/status.h"
+#include "isam/btree/btree.h"
+#include "isam/dos/status.h"
 #include "tests/isam/btree/btree_fixture.h"
 
 namespace btree_test {

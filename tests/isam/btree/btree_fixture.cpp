@@ -2,8 +2,8 @@
 
 #include <cstdio>
 
-#include "isam/btree.h"
-#include "isam/status.h"
+#include "isam/btree/btree.h"
+#include "isam/dos/status.h"
 
 namespace btree_test {
 

@@ -6,9 +6,9 @@
 #include <random>
 #include <set>
 
-#include "isam/btree.h"
-#include "isam/fileblock.h"
-#include "isam/status.h"
+#include "isam/btree/btree.h"
+#include "isam/dos/status.h"
+#include "isam/fileblock/fileblock.h"
 #include "tests/isam/btree/btree_fixture.h"
 
 namespace btree_test {

@@ -12,9 +12,9 @@
 #include <random>
 #include <string>
 
-#include "isam/btree.h"
+#include "isam/btree/btree.h"
+#include "isam/dos/status.h"
 #include "isam/isam.h"
-#include "isam/status.h"
 #include "tests/fuzz/fuzz_support.h"
 #include "tests/isam/fuzz/fuzz_input.h"
 #include "tests/isam/fuzz/key_walk.h"

@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "isam/btree.h"
-#include "isam/fileblock.h"
+#include "isam/btree/btree.h"
+#include "isam/dos/status.h"
+#include "isam/fileblock/fileblock.h"
 #include "isam/isam.h"
-#include "isam/status.h"
 #include "tests/fuzz/fuzz_support.h"
 #include "tests/isam/fuzz/fileblock_input.h"
 #include "tests/isam/fuzz/key_walk.h"

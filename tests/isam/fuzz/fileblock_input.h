@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 
+#include "isam/dos/byte_order.h"
 #include "isam/isam.h"
 
 namespace fileblock_input {
@@ -53,8 +54,7 @@ inline bool Decode(const uint8_t* data, size_t size, Header& h) {
   if (size < kHeaderBytes) return false;
   h.flags = data[0];
   h.operations = data[1] % kMaxOperations;
-  h.seed = uint32_t(data[2]) | uint32_t(data[3]) << 8 | uint32_t(data[4]) << 16 |
-           uint32_t(data[5]) << 24;
+  h.seed = uint32_t(isam::GetInt32(data + 2));
   return true;
 }
 
@@ -62,7 +62,7 @@ inline std::string Encode(const Header& h) {
   std::string bytes(kHeaderBytes, '\0');
   bytes[0] = char(h.flags);
   bytes[1] = char(h.operations);
-  for (int i = 0; i < 4; ++i) bytes[size_t(2 + i)] = char(h.seed >> (8 * i));
+  isam::PutInt32(reinterpret_cast<uint8_t*>(&bytes[2]), int32_t(h.seed));
   return bytes;
 }
 

@@ -7,6 +7,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "isam/dos/byte_order.h"
+
 namespace fuzz_input {
 
 constexpr int32_t kMinimalPool = 0x40000000;
@@ -33,22 +35,17 @@ inline bool Decode(const uint8_t* data, size_t size, Header& h) {
   if (size < kHeaderBytes) return false;
   h.keyCount = 1 + data[0] % kMaxKeys;
   h.operations = data[1] % kMaxOperations;
-  h.seed = uint32_t(data[2]) | uint32_t(data[3]) << 8 | uint32_t(data[4]) << 16 |
-           uint32_t(data[5]) << 24;
+  h.seed = uint32_t(isam::GetInt32(data + 2));
   return true;
-}
-
-inline void Put32(uint8_t* at, uint32_t v) {
-  for (int i = 0; i < 4; ++i) at[i] = uint8_t(v >> (8 * i));
 }
 
 // Record 0 of an empty data file with the key count: no free records,
 // none allocated, not in use.
 inline std::array<uint8_t, kRecordLength> DataHeader(int keyCount) {
   std::array<uint8_t, kRecordLength> bytes{};
-  Put32(&bytes[kFirstFree], 0xFFFFFFFFu);
-  Put32(&bytes[kRecordLengthAt], kRecordLength);
-  Put32(&bytes[kKeyCountAt], uint32_t(keyCount));
+  isam::PutInt32(&bytes[kFirstFree], -1);
+  isam::PutInt32(&bytes[kRecordLengthAt], int32_t(kRecordLength));
+  isam::PutInt32(&bytes[kKeyCountAt], keyCount);
   return bytes;
 }
 

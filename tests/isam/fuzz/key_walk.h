@@ -6,9 +6,9 @@
 #include <cstdint>
 #include <string>
 
-#include "isam/btree.h"
+#include "isam/btree/btree.h"
+#include "isam/dos/status.h"
 #include "isam/isam.h"
-#include "isam/status.h"
 
 inline void WalkKey(FileBlock fb, uint16_t k, int limit) {
   BTResetKeyPath(fb, k);

@@ -8,8 +8,8 @@
 #include <filesystem>
 #include <set>
 
-#include "isam/error_numbers.h"
-#include "isam/status.h"
+#include "isam/dos/error_numbers.h"
+#include "isam/dos/status.h"
 #include "platform/fault_injection.h"
 #include "tests/support/engine_fixture.h"
 #include "tests/isam/journal/fileblock_image.h"

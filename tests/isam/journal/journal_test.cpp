@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <functional>
 
-#include "isam/error_numbers.h"
+#include "isam/dos/error_numbers.h"
 #include "platform/fault_injection.h"
 #include "tests/support/engine_fixture.h"
 #include "tests/isam/journal/fileblock_image.h"

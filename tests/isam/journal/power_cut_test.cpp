@@ -12,7 +12,7 @@
 #include <fstream>
 #include <ostream>
 
-#include "isam/status.h"
+#include "isam/dos/status.h"
 #include "platform/dos_file.h"
 #include "platform/fault_injection.h"
 #include "tests/support/engine_fixture.h"

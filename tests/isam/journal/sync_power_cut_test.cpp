@@ -13,7 +13,7 @@
 #include <fstream>
 #include <string>
 
-#include "isam/error_numbers.h"
+#include "isam/dos/error_numbers.h"
 #include "platform/dos_file.h"
 #include "platform/fault_injection.h"
 #include "tests/support/engine_fixture.h"

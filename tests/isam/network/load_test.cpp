@@ -11,7 +11,7 @@
 #include <memory>
 #include <set>
 
-#include "isam/error_numbers.h"
+#include "isam/dos/error_numbers.h"
 #include "platform/clock.h"
 #include "tests/support/engine_fixture.h"
 #include "tests/isam/journal/fileblock_image.h"

@@ -1,7 +1,7 @@
 // Shared fileblocks between stations: the network drivers, the fileblock
 // lock and the temporary read lock, change sets through the station
 // table, the DIA file byte for byte, and the failures of each step.
-#include "isam/network.h"
+#include "isam/network/network.h"
 
 #include <gtest/gtest.h>
 
@@ -10,10 +10,10 @@
 #include <cstring>
 #include <filesystem>
 
-#include "isam/error_numbers.h"
-#include "isam/fileblock.h"
-#include "isam/page_pool.h"
-#include "isam/status.h"
+#include "isam/dos/error_numbers.h"
+#include "isam/dos/status.h"
+#include "isam/fileblock/fileblock.h"
+#include "isam/memory/page_pool.h"
 #include "platform/clock.h"
 #include "platform/fault_injection.h"
 #include "platform/process.h"

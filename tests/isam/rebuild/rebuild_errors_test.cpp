@@ -2,7 +2,7 @@
 // on disk for the next attempt.
 #include <set>
 
-#include "isam/rebuild.h"
+#include "isam/rebuild/rebuild.h"
 #include "platform/process.h"
 #include "tests/isam/rebuild/index_dump.h"
 #include "tests/isam/rebuild/rebuild_fixture.h"

@@ -2,15 +2,15 @@
 // other handle that has the fileblock open and is then busy (10330), an
 // open meets a rebuild in progress as a fileblock in use elsewhere (10355),
 // and a saved file that a rebuild holds is not taken as left over.
-#include "isam/rebuild_lock.h"
+#include "isam/network/rebuild_lock.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
 
-#include "isam/error_numbers.h"
-#include "isam/fileblock.h"
-#include "isam/network.h"
+#include "isam/dos/error_numbers.h"
+#include "isam/fileblock/fileblock.h"
+#include "isam/network/network.h"
 #include "tests/isam/rebuild/rebuild_fixture.h"
 
 namespace {

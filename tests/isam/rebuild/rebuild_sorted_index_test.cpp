@@ -4,7 +4,7 @@
 // progress calls and key builder calls, end with the same error, and
 // leave trees of the same entries. The sorted trees must also be trees
 // that the key operations read and extend.
-#include "isam/rebuild_sorted_index.h"
+#include "isam/rebuild/rebuild_sorted_index.h"
 
 #include <algorithm>
 #include <map>

@@ -1,6 +1,6 @@
 // The rebuild's main paths: compaction, the indexes built anew, the
 // progress calls, the record filter, and the shapes of data file it meets.
-#include "isam/rebuild.h"
+#include "isam/rebuild/rebuild.h"
 
 #include <cstring>
 #include <set>

@@ -1,0 +1,330 @@
+#include "isam/dos/dos_layer.h"
+
+#include <algorithm>
+#include <memory>
+#include <new>
+
+#include "isam/dos/error_numbers.h"
+#include "isam/dos/status.h"
+#include "isam/isam.h"
+#include "platform/process.h"
+#include "platform/region_lock.h"
+
+namespace isam {
+namespace {
+
+// Which engine numbers a call's DOS codes map to; every code not named
+// becomes 10140.
+enum class Mapping { kCreate, kOpen, kHandle, kDelete, kRename };
+
+constexpr uint32_t kPieceSize = 65520;
+constexpr uint32_t kZeroBlock = 1024;
+constexpr uint32_t kCopyBuffer = 63488;
+constexpr uint32_t kCopyGranule = 2048;
+constexpr uint8_t kAccessRead = 0;
+constexpr uint8_t kAccessReadWrite = 2;
+
+int16_t MapCode(uint16_t code, Mapping m) {
+  switch (m) {
+    case Mapping::kCreate:
+      if (code == platform::kDosPathNotFound) return kErrPathNotFound;
+      if (code == platform::kDosTooManyOpenFiles) return kErrTooManyFiles;
+      break;
+    case Mapping::kOpen:
+      if (code == platform::kDosFileNotFound || code == platform::kDosPathNotFound) {
+        return kErrFileNotFound;
+      }
+      if (code == platform::kDosTooManyOpenFiles) return kErrTooManyFiles;
+      if (code == platform::kDosInvalidAccessCode) return kErrBadAccessCode;
+      break;
+    case Mapping::kHandle:
+      if (code == platform::kDosInvalidHandle) return kErrBadHandle;
+      break;
+    case Mapping::kDelete:
+      if (code == platform::kDosFileNotFound || code == platform::kDosPathNotFound) {
+        return kErrFileNotFound;
+      }
+      break;
+    case Mapping::kRename:
+      if (code == platform::kDosFileNotFound || code == platform::kDosPathNotFound) {
+        return kErrFileNotFound;
+      }
+      if (code == platform::kDosNotSameDevice) return kErrPathNotFound;
+      break;
+  }
+  return kErrDos;
+}
+
+void Record(uint16_t call) {
+  if (IsamDosCode == 0) IsamDosCall = call;
+}
+
+// The check after every DOS call: a critical error first, then the code.
+bool Check(uint16_t code, Mapping m) {
+  // The network handler sees critical errors first: a drive that is not
+  // ready and a temporary condition such as a locked region.
+  bool network = NetworkCriticalHandlerInstalled() &&
+                 (code == platform::kDosDriveNotReady || code == platform::kDosLockViolation ||
+                  code == platform::kDosSharingViolation);
+  if (network) gNetworkCritical = true;
+  bool driveNotReady =
+      !network && code == platform::kDosDriveNotReady && CriticalHandlerInstalled();
+  if (gCriticalError || driveNotReady) {
+    gCriticalError = false;
+    Fail(kErrDriveNotReady);
+    return false;
+  }
+  if (gNetworkCritical) {
+    gNetworkCritical = false;
+    Fail(kErrDos);
+    return false;
+  }
+  if (code == platform::kDosOk) return true;
+  if (IsamDosCode == 0) IsamDosCode = static_cast<int16_t>(code);
+  Fail(MapCode(code, m));
+  return false;
+}
+
+uint32_t CopyBufferSize() {
+  int32_t largest = platform::MaxAvail();
+  if (largest > static_cast<int32_t>(kCopyBuffer - 1)) return kCopyBuffer;
+  return largest < 0 ? 0 : static_cast<uint32_t>(largest) / kCopyGranule * kCopyGranule;
+}
+
+bool CopyContent(const IsamFileRec& from, const IsamFileRec& to, char* buffer, uint32_t size) {
+  for (;;) {
+    uint32_t done = 0;
+    if (!FileRead(from, buffer, size, done)) return false;
+    if (done == 0) return true;
+    if (!FileWrite(to, buffer, done)) return false;
+  }
+}
+
+// The seek that a positioned transfer stands for: a position no DOS file
+// reaches fails as the seek would have.
+bool CheckPosition(int64_t position) {
+  Record(kCallSeek);
+  bool reachable = position >= 0 && position <= UINT32_MAX;
+  return Check(reachable ? platform::kDosOk : platform::kDosSeekError, Mapping::kHandle);
+}
+
+bool WritePieceAt(const IsamFileRec& f, int64_t position, const char* piece, uint32_t length) {
+  Record(kCallWrite);
+  f.uncommitted = true;
+  uint32_t done = 0;
+  if (!Check(platform::DosWriteAt(f.handle, static_cast<uint32_t>(position), piece, length, done),
+             Mapping::kHandle)) {
+    return false;
+  }
+  if (done < length) return Fail(kErrShortWrite), false;
+  return true;
+}
+
+}  // namespace
+
+IsamFileRec MakeFileRec(const std::string& name) {
+  IsamFileRec f;
+  f.name = name.substr(0, kMaxFileName);
+  return f;
+}
+
+bool FileExists(const std::string& name) {
+  Record(kCallGetAttributes);
+  return platform::DosFileExists(name);
+}
+
+bool FileCreate(IsamFileRec& f) {
+  Record(kCallCreate);
+  platform::DosHandle h = platform::kNoHandle;
+  uint16_t code = platform::DosCreate(f.name, h);
+  if (!Check(code, Mapping::kCreate)) {
+    if (code == platform::kDosOk) platform::DosClose(h);
+    return false;
+  }
+  f.handle = h;
+  f.uncommitted = true;
+  return true;
+}
+
+bool FileOpen(IsamFileRec& f, bool shared, bool readOnly) {
+  uint8_t mode = readOnly ? kAccessRead : kAccessReadWrite;
+  if (shared) mode |= platform::kDenyNone;
+  Record(kCallOpen | mode);
+  platform::DosHandle h = platform::kNoHandle;
+  uint16_t code = platform::DosOpen(f.name, mode, h);
+  if (!Check(code, Mapping::kOpen)) {
+    if (code == platform::kDosOk) platform::DosClose(h);
+    return false;
+  }
+  f.handle = h;
+  f.uncommitted = !readOnly;
+  return true;
+}
+
+bool FileClose(IsamFileRec& f) {
+  Record(kCallClose);
+  uint16_t code = platform::DosClose(f.handle);
+  f.handle = platform::kNoHandle;
+  return Check(code, Mapping::kHandle);
+}
+
+bool FileDelete(const IsamFileRec& f) {
+  Record(kCallDelete);
+  return Check(platform::DosDelete(f.name), Mapping::kDelete);
+}
+
+bool FileRename(const IsamFileRec& f, const std::string& newName) {
+  Record(kCallRename);
+  return Check(platform::DosRename(f.name, newName.substr(0, kMaxFileName)), Mapping::kRename);
+}
+
+bool FileSeek(const IsamFileRec& f, int64_t position) {
+  Record(kCallSeek);
+  uint32_t at = 0;
+  uint16_t code = position < 0 || position > UINT32_MAX
+                      ? static_cast<uint16_t>(platform::kDosSeekError)
+                      : platform::DosSeek(f.handle, position, platform::kFromStart, at);
+  return Check(code, Mapping::kHandle);
+}
+
+bool FileSize(const IsamFileRec& f, uint32_t& size) {
+  Record(kCallFileSize);
+  return Check(platform::DosSeek(f.handle, 0, platform::kFromEnd, size), Mapping::kHandle);
+}
+
+bool FileRead(const IsamFileRec& f, void* buffer, uint32_t count, uint32_t& done) {
+  Record(kCallRead);
+  done = 0;
+  return Check(platform::DosRead(f.handle, buffer, count, done), Mapping::kHandle);
+}
+
+bool FileReadExact(const IsamFileRec& f, void* buffer, uint32_t count) {
+  uint32_t done = 0;
+  if (!FileRead(f, buffer, count, done)) return false;
+  if (done < count) {
+    Fail(kErrShortRead);
+    return false;
+  }
+  return true;
+}
+
+bool FileWrite(const IsamFileRec& f, const void* buffer, uint32_t count) {
+  Record(kCallWrite);
+  f.uncommitted = true;
+  uint32_t done = 0;
+  if (!Check(platform::DosWrite(f.handle, buffer, count, done), Mapping::kHandle)) return false;
+  if (done < count) {
+    Fail(kErrShortWrite);
+    return false;
+  }
+  return true;
+}
+
+bool FileReadAt(const IsamFileRec& f, int64_t position, void* buffer, uint32_t length) {
+  if (!CheckPosition(position)) return false;
+  auto* at = static_cast<char*>(buffer);
+  do {
+    uint32_t piece = std::min(length, kPieceSize), done = 0;
+    Record(kCallRead);
+    if (!Check(platform::DosReadAt(f.handle, static_cast<uint32_t>(position), at, piece, done),
+               Mapping::kHandle)) {
+      return false;
+    }
+    if (done < piece) return Fail(kErrShortRead), false;
+    at += piece;
+    position += piece;
+    length -= piece;
+  } while (length > 0);
+  return true;
+}
+
+bool FileWriteAt(const IsamFileRec& f, int64_t position, const void* buffer, uint32_t length) {
+  if (!CheckPosition(position)) return false;
+  const auto* at = static_cast<const char*>(buffer);
+  do {
+    uint32_t piece = std::min(length, kPieceSize);
+    if (!WritePieceAt(f, position, at, piece)) return false;
+    at += piece;
+    position += piece;
+    length -= piece;
+  } while (length > 0);
+  return true;
+}
+
+bool FileWriteZeros(const IsamFileRec& f, int64_t position, uint32_t length) {
+  static const char kZeros[kZeroBlock] = {};
+  if (!CheckPosition(position)) return false;
+  while (length > 0) {
+    uint32_t piece = std::min(length, kZeroBlock);
+    if (!WritePieceAt(f, position, kZeros, piece)) return false;
+    position += piece;
+    length -= piece;
+  }
+  return true;
+}
+
+namespace {
+
+bool CommitHandle(IsamFileRec& f, bool shared, bool& reopened) {
+  reopened = false;
+  // A commit that fails is a failed write; only a commit call that the
+  // system does not offer falls back to closing a duplicate handle.
+  if (IsamUseCommit) {
+    Record(kCallCommit);
+    uint16_t code = platform::DosCommit(f.handle);
+    if (code != platform::kDosInvalidFunction) return Check(code, Mapping::kHandle);
+  }
+  Record(kCallDuplicate);
+  platform::DosHandle copy = platform::kNoHandle;
+  if (platform::DosDuplicate(f.handle, copy) == platform::kDosOk) {
+    IsamFileRec dup{copy, f.name};
+    return FileClose(dup);
+  }
+  if (shared) {
+    Fail(kErrSharedCommit);
+    return false;
+  }
+  reopened = true;
+  return FileClose(f) && FileOpen(f, false, false);
+}
+
+}  // namespace
+
+bool FileCommit(IsamFileRec& f, bool shared, bool& reopened) {
+  if (!CommitHandle(f, shared, reopened)) return false;
+  f.uncommitted = false;
+  return true;
+}
+
+bool FileLockRegion(const IsamFileRec& f, uint32_t offset, uint32_t length,
+                    uint16_t (*lock)(platform::DosHandle, uint32_t, uint32_t), bool unlock) {
+  Record(unlock ? kCallUnlockRegion : kCallLockRegion);
+  uint16_t code = lock(f.handle, offset, length);
+  if (code == platform::kDosOk) return true;
+  if (IsamDosCode == 0) IsamDosCode = static_cast<int16_t>(code);
+  return false;
+}
+
+bool CopyFile(const std::string& source, const std::string& target, bool deleteSource) {
+  uint32_t size = CopyBufferSize();
+  std::unique_ptr<char[]> buffer(size >= kCopyGranule ? new (std::nothrow) char[size] : nullptr);
+  if (!buffer) {
+    Fail(kErrCopyMemory);
+    return false;
+  }
+  IsamFileRec from = MakeFileRec(source), to = MakeFileRec(target);
+  if (!FileOpen(from, false, true)) return false;
+  if (!FileCreate(to)) {
+    platform::DosClose(from.handle);
+    return false;
+  }
+  // The copy is on disk before the source can go.
+  bool reopened = false;
+  bool ok = CopyContent(from, to, buffer.get(), size) && FileCommit(to, false, reopened);
+  ok = FileClose(from) && ok;
+  ok = FileClose(to) && ok;
+  if (ok && deleteSource) ok = FileDelete(from);
+  return ok;
+}
+
+}  // namespace isam

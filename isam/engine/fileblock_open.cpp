@@ -1,0 +1,260 @@
+// BTOpenFileBlock: the DIA file first, then the data and index files with
+// their headers checked before anything is used.
+#include <memory>
+#include <new>
+
+#include "isam/dos/byte_order.h"
+#include "isam/dos/error_numbers.h"
+#include "isam/dos/file_names.h"
+#include "isam/dos/status.h"
+#include "isam/engine/fileblock_create.h"
+#include "isam/fileblock/data_file.h"
+#include "isam/fileblock/index_page.h"
+#include "isam/journal/journal.h"
+#include "isam/network/network.h"
+#include "isam/network/operation.h"
+#include "isam/network/rebuild_lock.h"
+#include "platform/clock.h"
+#include "platform/process.h"
+
+namespace isam {
+namespace {
+
+constexpr uint32_t kIdleDiaSize = 1;
+
+struct OpenRequest {
+  bool readOnly, readNoLock, journaled, sharedArg, sharedOpen;
+  bool keepDia;  // the DIA file is held by the caller's rebuild lock
+  bool DiaNeeded() const { return (sharedArg && !readNoLock) || journaled; }
+};
+
+enum class DiaState { kAbsent, kCreated, kFresh, kValid, kRepair };
+
+// Everything a failed open must take back.
+struct OpenWork {
+  std::unique_ptr<IsamFileBlock> fb;
+  std::unique_ptr<IsamFileDesc[]> desc;
+  std::unique_ptr<IsamNetState> net;
+  DiaState dia = DiaState::kAbsent;
+
+  ~OpenWork() {
+    if (!fb) return;
+    for (IsamFileRec* f : {&fb->data, &fb->index, &fb->dia}) {
+      if (f->IsOpen()) platform::DosClose(f->handle);
+    }
+    if (dia == DiaState::kCreated) platform::DosDelete(fb->dia.name);
+  }
+};
+
+bool CreateIdleDia(IsamFileRec& dia) {
+  static const uint8_t kLockTarget = 0;
+  return FileCreate(dia) && FileWrite(dia, &kLockTarget, 1) && FileClose(dia);
+}
+
+// Opens the DIA file, creating it when it is needed and absent.
+bool OpenDia(OpenWork& w, const OpenRequest& r) {
+  IsamFileRec& dia = w.fb->dia;
+  if (FileOpen(dia, r.sharedOpen, r.readOnly)) {
+    w.dia = DiaState::kFresh;  // classified once the key count is known
+    return true;
+  }
+  if (IsamErrorNum != kErrFileNotFound) return false;
+  ResetStatus();
+  if (!r.DiaNeeded()) return true;
+  if (r.readOnly) return Fail(kErrReadOnlyDia), false;
+  if (!CreateIdleDia(dia) || !FileOpen(dia, r.sharedOpen, r.readOnly)) return false;
+  w.dia = DiaState::kCreated;
+  return true;
+}
+
+// Another station holding the fileblock lock, or a rebuild, keeps the open
+// byte as long as the lock is refused: the open waits as the lock does. A
+// rebuild deletes the DIA file just before it lets go of the byte: the byte
+// of a file that no longer bears the name is worth nothing, and the DIA
+// file of that name is opened anew.
+bool LockOpenByte(OpenWork& w, const OpenRequest& r) {
+  IsamFileRec& dia = w.fb->dia;
+  for (uint32_t tries = 0; tries <= IsamLockRetries; ++tries) {
+    if (!LockRegion(dia, kDiaLockByte, 1)) {
+      platform::Delay(IsamLockDelay);
+    } else if (platform::DosIsFileNamed(dia.handle, dia.name)) {
+      return true;
+    } else {
+      platform::DosClose(dia.handle);
+      dia.handle = platform::kNoHandle;
+      if (!OpenDia(w, r)) return false;
+    }
+  }
+  return false;
+}
+
+DiaState ClassifyDia(FileBlock fb) {
+  uint32_t size = 0;
+  if (!FileSize(fb->dia, size)) return DiaState::kRepair;
+  if (size == kIdleDiaSize) return DiaState::kFresh;
+  int32_t table = StationTableLength(fb->keyCount) + static_cast<int32_t>(kDiaTableOffset);
+  uint8_t marker[2] = {};
+  if (size == static_cast<uint32_t>(table) && FileReadAt(fb->dia, kDiaMarkerOffset, marker, 2) &&
+      GetWord(marker) == kStationTableMarker) {
+    return DiaState::kValid;
+  }
+  ResetStatus();
+  return DiaState::kRepair;
+}
+
+bool OpenDataFile(OpenWork& w, const OpenRequest& r, int& keyCount, uint8_t& inUse) {
+  IsamFileDesc header;
+  if (!FileOpen(w.fb->data, r.sharedOpen, r.readOnly) || !MarkDataFileOpen(w.fb->data))
+    return false;
+  if (!ReadDataHeader(w.fb.get(), header, keyCount, inUse)) return false;
+  w.desc.reset(new (std::nothrow) IsamFileDesc[keyCount + 1]);
+  if (!w.desc) return Fail(kErrNoDescriptorMemory), false;
+  w.desc[0] = header;
+  w.fb->desc = w.desc.get();
+  w.fb->keyCount = static_cast<int8_t>(keyCount);
+  return true;
+}
+
+bool OpenIndexFile(OpenWork& w, const OpenRequest& r) {
+  if (w.fb->keyCount == 0) return true;
+  if (!FileOpen(w.fb->index, r.sharedOpen, r.readOnly)) {
+    if (IsamErrorNum != kErrTooManyFiles && IsamErrorNum != kErrDriveNotReady) {
+      Fail(kErrMustRebuild);
+    }
+    return false;
+  }
+  if (ReadKeyHeaders(w.fb.get())) return true;
+  // An index file cut short: the data file alone holds the records.
+  if (IsamErrorNum == kErrShortRead) Fail(kErrMustRebuild);
+  return false;
+}
+
+// The data file holds every record its header counts, and its free chain
+// starts at an erased record (a live one has the status 0).
+bool DataFileHolds(FileBlock fb) {
+  const IsamFileDesc& d = fb->desc[0];
+  uint32_t size = 0;
+  if (!FileSize(fb->data, size)) return false;
+  bool holds = int64_t{size} >= (int64_t{d.allocated} + 1) * d.length;
+  uint8_t status[4] = {};
+  if (holds && d.firstFree != kNoFree) {
+    if (!FileReadAt(fb->data, int64_t{d.firstFree} * d.length, status, sizeof status)) return false;
+    holds = GetInt32(status) != 0;
+  }
+  if (!holds) Fail(kErrMustRebuild);
+  return holds;
+}
+
+// A DIA file of another size or with a journal: no other station may be
+// working on the fileblock (its station area is free), then the journal
+// is replayed.
+bool RepairDia(FileBlock fb, const OpenRequest& r) {
+  if (r.sharedOpen && !r.readNoLock) {
+    int32_t length = StationTableLength(fb->keyCount);
+    if (!LockStationArea(fb->dia, length) || !UnlockStationArea(fb->dia, length)) {
+      return Fail(kErrDos), false;
+    }
+  }
+  return RollBack(fb);
+}
+
+bool WriteFreshTable(FileBlock fb, const OpenRequest& r) {
+  if (!WriteChangeSet(fb, AllBits(fb))) return false;
+  return !r.journaled || r.sharedOpen || CommitJournal(fb);
+}
+
+// The DIA file once the key count is known: classified, repaired or
+// given its station table, and closed (and deleted) when not needed.
+bool SettleDia(OpenWork& w, const OpenRequest& r) {
+  FileBlock fb = w.fb.get();
+  if (w.dia == DiaState::kAbsent) return true;
+  if (w.dia != DiaState::kCreated) w.dia = ClassifyDia(fb);
+  bool fresh = w.dia == DiaState::kFresh || (w.dia == DiaState::kCreated && r.DiaNeeded());
+  if (r.readOnly && (fresh || w.dia == DiaState::kRepair)) return Fail(kErrReadOnlyDia), false;
+  if (w.dia == DiaState::kRepair) {
+    if (!RepairDia(fb, r)) return false;
+    fresh = true;
+  }
+  if (fresh && r.sharedArg && r.DiaNeeded() && !WriteFreshTable(fb, r)) return false;
+  if (r.DiaNeeded()) return true;
+  bool existed = w.dia != DiaState::kCreated;
+  if (!FileClose(fb->dia)) return false;
+  if (existed && !r.readOnly && !r.keepDia && !FileDelete(fb->dia)) return false;
+  w.dia = DiaState::kAbsent;
+  return true;
+}
+
+bool MakeNetState(OpenWork& w, const OpenRequest& r) {
+  if (!r.sharedArg) return true;
+  // The handle and the descriptors were taken from the same free memory.
+  int64_t taken = int64_t{sizeof(IsamFileBlock)} + (w.fb->keyCount + 1) * sizeof(IsamFileDesc);
+  if (platform::MaxAvail() < taken + int64_t{sizeof(IsamNetState)}) {
+    return Fail(kErrNoNetMemory), false;
+  }
+  w.net.reset(new (std::nothrow) IsamNetState());
+  if (!w.net) return Fail(kErrNoNetMemory), false;
+  w.net->noLocking = r.readNoLock;
+  w.net->slotSize = StationSlotSize(w.fb->keyCount);
+  w.net->tableLength = StationTableLength(w.fb->keyCount);
+  w.fb->net = w.net.get();  // owned by w.net until the open succeeds
+  return true;
+}
+
+bool OpenFiles(OpenWork& w, const OpenRequest& r, const std::string& name) {
+  FileBaseNames base = SplitNames(name.substr(0, 192));
+  w.fb->dia = MakeFileRec(ForceExtension(base.data, kDiaExtension));
+  w.fb->data = MakeFileRec(ForceExtension(base.data, kDataExtension));
+  w.fb->index = MakeFileRec(ForceExtension(base.index, kIndexExtension));
+  if (!OpenDia(w, r)) return false;
+  if (r.sharedOpen && !r.readNoLock && !LockOpenByte(w, r)) {
+    return Fail(kErrInUseElsewhere), false;
+  }
+  int keyCount = 0;
+  uint8_t inUse = 0;
+  if (!OpenDataFile(w, r, keyCount, inUse) || !OpenIndexFile(w, r)) return false;
+  // Changes were never flushed: the indexes cannot be trusted.
+  if (inUse == kInUse) return Fail(kErrMustRebuild), false;
+  if (!MakeNetState(w, r) || !SettleDia(w, r) || !DataFileHolds(w.fb.get())) return false;
+  if (r.sharedOpen && !r.readNoLock && !UnlockRegion(w.fb->dia, kDiaLockByte, 1)) {
+    return Fail(kErrOpenUnlockFailed), false;
+  }
+  return true;
+}
+
+}  // namespace
+
+void OpenFileBlock(FileBlock& fb, const std::string& name, bool readOnly, bool readNoLock,
+                   bool journaled, bool shared, bool keepDia) {
+  Operation op(nullptr, kCheckNoHandle);
+  if (!op.ok()) return;
+  OpenRequest r{
+      readOnly || readNoLock,     readNoLock, journaled && !(readOnly || readNoLock), shared,
+      shared && IsamNetType != 0, keepDia};
+  if (platform::MaxAvail() < static_cast<int32_t>(sizeof(IsamFileBlock))) {
+    return Fail(kErrNoOpenMemory);
+  }
+  OpenWork w;
+  w.fb.reset(new (std::nothrow) IsamFileBlock());
+  if (!w.fb) return Fail(kErrNoOpenMemory);
+  w.fb->readOnly = r.readOnly;  // the repair of a DIA file reads both
+  w.fb->journaled = r.journaled;
+  if (!OpenFiles(w, r, name)) {
+    if (r.sharedOpen && IsamErrorNum == kErrDos) Fail(kErrInUseElsewhere);
+    return;
+  }
+  if (!OpenListAppend(w.fb.get())) return Fail(kErrNoOpenMemory);
+  w.fb->readOnly = r.readOnly;
+  w.fb->journaled = r.journaled;
+  w.fb->journalEnd = kJournalStart;
+  w.net.release();
+  w.fb->magic = kIsamMagic;
+  w.desc.release();
+  fb = w.fb.release();
+}
+
+}  // namespace isam
+
+void BTOpenFileBlock(FileBlock& fb, const std::string& name, bool readOnly, bool readNoLock,
+                     bool journaled, bool shared) {
+  isam::OpenFileBlock(fb, name, readOnly, readNoLock, journaled, shared, false);
+}
