@@ -10,17 +10,16 @@
 
 #include "tests/support/files.h"
 #include "tests/support/scratch_folder.h"
-#include "tests/support/tmux.h"
-#include "tests/tools/importer_support/terminal.h"
+#include "tests/support/terminal.h"
 #include "tests/tools/postload/expected_output.h"
 #include "tests/tools/postload/message_files.h"
 
 namespace postload_test {
 namespace {
 
-using importer_test::Quoted;
-using importer_test::Rows;
-using importer_test::Terminal;
+using halbtest::Rows;
+using halbtest::ShellQuoted;
+using halbtest::Terminal;
 
 // How the terminal shows a character: its foreground colour (the SGR
 // number, 39 the default) and whether it is bold (bright).
@@ -75,7 +74,7 @@ std::string CharactersNotIn(const Rows& rows, int lastRow, const Look& expected)
   return wrong;
 }
 
-const std::string kProgram = Quoted(HALB_BIN_POSTLOAD);
+const std::string kProgram = ShellQuoted(HALB_BIN_POSTLOAD);
 const Look kBrightYellow{.foreground = 93, .bold = false};
 const Look kBrightWhite{.foreground = 39, .bold = true};
 

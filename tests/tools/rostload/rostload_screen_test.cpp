@@ -8,19 +8,18 @@
 
 #include "tests/support/files.h"
 #include "tests/support/scratch_folder.h"
-#include "tests/support/tmux.h"
-#include "tests/tools/importer_support/terminal.h"
+#include "tests/support/terminal.h"
 #include "tests/tools/rostload/caller_files.h"
 #include "tests/tools/rostload/expected_output.h"
 
 namespace rostload_test {
 namespace {
 
-using importer_test::Quoted;
-using importer_test::Rows;
-using importer_test::Terminal;
+using halbtest::Rows;
+using halbtest::ShellQuoted;
+using halbtest::Terminal;
 
-const std::string kProgram = Quoted(HALB_BIN_ROSTLOAD);
+const std::string kProgram = ShellQuoted(HALB_BIN_ROSTLOAD);
 
 std::string TwoCallers() {
   return Block({{"NAME", "JOHN SMITH"}, {"SECURITY", "10"}, {"ANSI", "Y"}, {"DATEYEAR", "1993"}}) +
