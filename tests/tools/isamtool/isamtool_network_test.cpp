@@ -13,19 +13,15 @@ namespace isamtool_test {
 namespace {
 
 using importer_test::HeldSlot;
-using importer_test::kOtherStation;
+using importer_test::kOtherStationSlot;
 using importer_test::kStationOne;
 
-// Station slots start at offset 3; a slot of the six caller keys is 1 byte.
-constexpr off_t kOtherStationSlot = 3 + kOtherStation * 1;
 const std::string kSharedNote = "note: USRSFIL.DIA holds a station table";
 const std::string kWorkingNote = "note: another station is working on the fileblock now";
 
 class SharedBase : public importer_test::OtherStationTest {
  protected:
-  void SetUp() override {
-    OtherStationTest::SetUp();
-    if (IsSkipped() || HasFatalFailure()) return;
+  void Prepare() override {
     ASSERT_NO_FATAL_FAILURE(MakeCallerBase(dir.Path(), 40));
     BTOpenFileBlock(fb, dir / "USRSFIL", false, false, true, true);
     ASSERT_TRUE(IsamSucceeded) << IsamErrorNum;
@@ -35,7 +31,6 @@ class SharedBase : public importer_test::OtherStationTest {
     OtherStationTest::TearDown();
   }
 
-  halbtest::ScratchFolder dir;
   FileBlock fb = nullptr;
 };
 

@@ -19,71 +19,26 @@ namespace postload_test {
 namespace {
 
 using importer_test::Failure;
-using importer_test::Nothing;
 
-// A data file header for records of this program.
-std::string DataHeader(int32_t allocated, int32_t keyCount) {
-  return importer_test::DataHeader(kRecordSize, allocated, keyCount);
+// A list of one block.
+std::string OneBlock() {
+  return Numbered(1, "ONE");
 }
 
 class PostloadFails : public ::testing::TestWithParam<Failure> {};
 
 TEST_P(PostloadFails, WithItsMessageAndExitCode) {
-  halbtest::ScratchFolder dir;
-  halbtest::WriteFile(dir / "MESSAGES.LST", Numbered(1, "ONE"));
-  GetParam().setup(dir);
-  const RunResult run = RunPostload(dir.Path(), GetParam().env);
-  EXPECT_EQ(run.out, Banner() + GetParam().shown);
-  EXPECT_EQ(run.exitCode, GetParam().exitCode);
+  importer_test::ExpectFailure(Postload(), OneBlock(), GetParam());
 }
 
-const std::string kNoEngine = "\nBTInitIsam failed. Not enough memory available\nIsamErrorNum = ";
-
-INSTANTIATE_TEST_SUITE_P(
-    Table, PostloadFails,
-    ::testing::Values(
-        Failure{"UnknownNetworkType", Nothing, {"HALB_NETTYPE=7"}, kNoEngine + "10310\n\n", 1},
-        Failure{"UnreadableNetworkType", Nothing, {"HALB_NETTYPE=two"}, kNoEngine + "10310\n\n", 1},
-        Failure{
-            "NoMemoryForThePool", Nothing, {"HALB_FREE_MEMORY=100"}, kNoEngine + "10000\n\n", 1},
-        Failure{"CreateFails",
-                [](const halbtest::ScratchFolder& d) {
-                  std::filesystem::create_directory(d / "MAILFIL.IX");
-                },
-                {},
-                "\nBTCreateFileBlock failed.\nIsamErrorNum = 10140\n\n",
-                1},
-        Failure{"OpenFailsOnADamagedHeader",
-                [](const halbtest::ScratchFolder& d) {
-                  halbtest::WriteFile(d / "MAILFIL.DAT",
-                                      DataHeader(0, 101) + std::string(2149, '\0'));
-                },
-                {},
-                "\nBTOpenFileBlock failed.\nIsamErrorNum = 10060\n\n",
-                1},
-        Failure{"RebuildFailsBeforeTheImport",
-                [](const halbtest::ScratchFolder& d) {
-                  halbtest::WriteFile(d / "MAILFIL.DAT", DataHeader(0, 2));
-                },
-                {},
-                "\nError rebuilding Message database!\nIsamErrorNum = 10070\n",
-                1}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Table, PostloadFails,
+                         ::testing::ValuesIn(importer_test::FailuresOfAStart(Postload())),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // A leftover saved data file is never deleted: it may be the only copy of
 // the messages.
 TEST(PostloadFailure, RebuildThatFailsKeepsTheSavedFileForTheNextRun) {
-  halbtest::ScratchFolder dir;
-  halbtest::WriteFile(dir / "MESSAGES.LST", Numbered(1, "ONE"));
-  const std::string data = DataHeader(0, 2);
-  halbtest::WriteFile(dir / "MAILFIL.DAT", data);
-  for (int run = 1; run <= 2; ++run) {
-    const RunResult result = RunPostload(dir.Path());
-    EXPECT_EQ(result.exitCode, 1);
-    EXPECT_EQ(result.out,
-              Banner() + "\nError rebuilding Message database!\nIsamErrorNum = 10070\n");
-    EXPECT_EQ(halbtest::ReadFile(dir / "MAILFIL.SAV"), data) << "run " << run;
-  }
+  importer_test::ExpectFailedRebuildKeepsTheSavedFile(Postload(), OneBlock());
 }
 
 TEST(PostloadFailure, FinalRebuildFailsOnADateKeyOfSixteenCharacters) {
@@ -109,15 +64,7 @@ TEST(PostloadFailure, FinalRebuildFailsOnADateKeyOfSixteenCharacters) {
 }
 
 TEST(PostloadFailure, CloseFailsWhenTheDataFileCannotBeWritten) {
-  halbtest::ScratchFolder dir;
-  halbtest::WriteFile(dir / "MESSAGES.LST", Numbered(1, "ONE"));
-  ASSERT_EQ(RunPostload(dir.Path()).exitCode, 0);
-  const std::string data = halbtest::ReadFile(dir / "MAILFIL.DAT");
-  halbtest::WriteFile(dir / "MESSAGES.LST", "");
-  const RunResult run = RunPostload(dir.Path(), {"HALB_FAULT=w1+:29@MAILFIL.DAT"});
-  EXPECT_EQ(run.out, Banner() + "\n\nBTCloseFileBlock failed.\nIsamErrorNum = 10160\n\n");
-  EXPECT_EQ(run.exitCode, 1);
-  EXPECT_EQ(halbtest::ReadFile(dir / "MAILFIL.DAT"), data);
+  importer_test::ExpectFailedCloseKeepsTheDataFile(Postload(), OneBlock());
 }
 
 // With files limited to 20 KB the data file takes its header and 8

@@ -19,66 +19,24 @@ namespace rostload_test {
 namespace {
 
 using importer_test::Failure;
-using importer_test::Nothing;
 
-// A data file header for records of this program.
-std::string DataHeader(int32_t allocated, int32_t keyCount) {
-  return importer_test::DataHeader(kRecordSize, allocated, keyCount);
+// A list of one block.
+std::string OneBlock() {
+  return Block({{"NAME", "ANNA BELL"}});
 }
 
 class RostloadFails : public ::testing::TestWithParam<Failure> {};
 
 TEST_P(RostloadFails, WithItsMessageAndExitCode) {
-  halbtest::ScratchFolder dir;
-  halbtest::WriteFile(dir / "CALLERS.LST", Block({{"NAME", "ANNA BELL"}}));
-  GetParam().setup(dir);
-  const RunResult run = RunRostload(dir.Path(), {}, GetParam().env);
-  EXPECT_EQ(run.out, Banner() + GetParam().shown);
-  EXPECT_EQ(run.exitCode, GetParam().exitCode);
+  importer_test::ExpectFailure(Rostload(), OneBlock(), GetParam());
 }
 
-const std::string kNoEngine = "\nBTInitIsam failed. Not enough memory available\nIsamErrorNum = ";
-
-INSTANTIATE_TEST_SUITE_P(
-    Table, RostloadFails,
-    ::testing::Values(
-        Failure{"UnknownNetworkType", Nothing, {"HALB_NETTYPE=7"}, kNoEngine + "10310\n\n", 1},
-        Failure{"UnreadableNetworkType", Nothing, {"HALB_NETTYPE=two"}, kNoEngine + "10310\n\n", 1},
-        Failure{
-            "NoMemoryForThePool", Nothing, {"HALB_FREE_MEMORY=100"}, kNoEngine + "10000\n\n", 1},
-        Failure{"CreateFails",
-                [](const halbtest::ScratchFolder& d) {
-                  std::filesystem::create_directory(d / "USRSFIL.IX");
-                },
-                {},
-                "\nBTCreateFileBlock failed.\nIsamErrorNum = 10140\n\n",
-                1},
-        Failure{"OpenFailsOnADamagedHeader",
-                [](const halbtest::ScratchFolder& d) {
-                  halbtest::WriteFile(d / "USRSFIL.DAT",
-                                      DataHeader(0, 101) + std::string(291, '\0'));
-                },
-                {},
-                "\nBTOpenFileBlock failed.\nIsamErrorNum = 10060\n\n",
-                1},
-        Failure{"RebuildFailsBeforeTheImport",
-                [](const halbtest::ScratchFolder& d) {
-                  halbtest::WriteFile(d / "USRSFIL.DAT", DataHeader(0, 6));
-                },
-                {},
-                "\nError rebuilding Caller database!\nIsamErrorNum = 10070\n",
-                1}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Table, RostloadFails,
+                         ::testing::ValuesIn(importer_test::FailuresOfAStart(Rostload())),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(RostloadFailure, RebuildThatFailsKeepsTheSavedFileForTheNextRun) {
-  halbtest::ScratchFolder dir;
-  halbtest::WriteFile(dir / "CALLERS.LST", Block({{"NAME", "ANNA BELL"}}));
-  const std::string data = DataHeader(0, 6);
-  halbtest::WriteFile(dir / "USRSFIL.DAT", data);
-  for (int run = 1; run <= 2; ++run) {
-    EXPECT_EQ(RunRostload(dir.Path()).exitCode, 1);
-    EXPECT_EQ(halbtest::ReadFile(dir / "USRSFIL.SAV"), data) << "run " << run;
-  }
+  importer_test::ExpectFailedRebuildKeepsTheSavedFile(Rostload(), OneBlock());
 }
 
 TEST(RostloadFailure, FinalRebuildFailsOnAKeyTooLong) {
@@ -99,15 +57,7 @@ TEST(RostloadFailure, FinalRebuildFailsOnAKeyTooLong) {
 }
 
 TEST(RostloadFailure, CloseFailsWhenTheDataFileCannotBeWritten) {
-  halbtest::ScratchFolder dir;
-  halbtest::WriteFile(dir / "CALLERS.LST", Block({{"NAME", "ANNA BELL"}}));
-  ASSERT_EQ(RunRostload(dir.Path()).exitCode, 0);
-  const std::string data = halbtest::ReadFile(dir / "USRSFIL.DAT");
-  halbtest::WriteFile(dir / "CALLERS.LST", "");
-  const RunResult run = RunRostload(dir.Path(), {}, {"HALB_FAULT=w1+:29@USRSFIL.DAT"});
-  EXPECT_EQ(run.out, Banner() + "\n\nBTCloseFileBlock failed.\nIsamErrorNum = 10160\n\n");
-  EXPECT_EQ(run.exitCode, 1);
-  EXPECT_EQ(halbtest::ReadFile(dir / "USRSFIL.DAT"), data);
+  importer_test::ExpectFailedCloseKeepsTheDataFile(Rostload(), OneBlock());
 }
 
 // With files limited to the size of an index of one page per key, the data
