@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 
 #include "platform/fault_injection.h"
@@ -28,10 +29,10 @@ void CopyDatabase(const PowerCutImport& import, const std::string& from,
                   const halbtest::ScratchFolder& to) {
   for (const auto& entry : std::filesystem::directory_iterator(to.Path()))
     std::filesystem::remove_all(entry.path());
-  for (const std::string& file : import.files)
+  for (const std::string& file : {import.importer.File(".DAT"), import.importer.File(".IX")})
     if (halbtest::FileExists(from + "/" + file))
       std::filesystem::copy_file(from + "/" + file, to / file);
-  halbtest::WriteFile(to / import.listName, import.list);
+  halbtest::WriteFile(to / import.importer.listName, import.list);
 }
 
 halbtest::RunResult Run(const PowerCutImport& import, const halbtest::ScratchFolder& dir,
@@ -39,15 +40,16 @@ halbtest::RunResult Run(const PowerCutImport& import, const halbtest::ScratchFol
   std::vector<std::string> env = import.env;
   if (!plan.empty()) env.push_back("HALB_FAULT=" + plan);
   return halbtest::RunProgram(
-      {.program = import.program, .folder = dir.Path(), .env = env, .mergeErrors = true});
+      {.program = import.importer.program, .folder = dir.Path(), .env = env, .mergeErrors = true});
 }
 
 // Empty when isamtool check finds the fileblock sound; else its report.
 std::string IsamtoolCheck(const PowerCutImport& import, const halbtest::ScratchFolder& dir) {
-  const halbtest::RunResult run = halbtest::RunProgram({.program = HALB_BIN_ISAMTOOL,
-                                                        .folder = dir.Path(),
-                                                        .args = {"check", import.fileblock},
-                                                        .mergeErrors = true});
+  const halbtest::RunResult run =
+      halbtest::RunProgram({.program = HALB_BIN_ISAMTOOL,
+                            .folder = dir.Path(),
+                            .args = {"check", import.importer.fileblock},
+                            .mergeErrors = true});
   return run.exitCode == 0 ? "" : run.out;
 }
 
@@ -55,12 +57,12 @@ std::string IsamtoolCheck(const PowerCutImport& import, const halbtest::ScratchF
 // then the run with the same list stores every block.
 void ExpectRecovered(const PowerCutImport& import, const halbtest::ScratchFolder& dir, int returned,
                      const std::string& where) {
-  halbtest::WriteFile(dir / import.listName, "");
+  halbtest::WriteFile(dir / import.importer.listName, "");
   halbtest::RunResult run = Run(import, dir, "");
   ASSERT_EQ(run.exitCode, 0) << where << ": the run after the cut\n" << run.out;
   ASSERT_EQ(IsamtoolCheck(import, dir), "") << where << ": the run after the cut";
   ASSERT_EQ(import.check(dir.Path(), returned), "") << where << ", " << returned << " returned";
-  halbtest::WriteFile(dir / import.listName, import.list);
+  halbtest::WriteFile(dir / import.importer.listName, import.list);
   run = Run(import, dir, "");
   ASSERT_EQ(run.exitCode, 0) << where << ": the run with the list again\n" << run.out;
   ASSERT_EQ(IsamtoolCheck(import, dir), "") << where << ": run again";
@@ -88,6 +90,17 @@ PowerCutFigures CutEveryPoint(const PowerCutImport& import, const std::string& s
     if (::testing::Test::HasFailure()) break;
   }
   return figures;
+}
+
+void ExpectEveryCutRecovered(const PowerCutImport& import, const std::string& storedList,
+                             const std::string& action, const std::string& label) {
+  halbtest::ScratchFolder stored;
+  halbtest::WriteFile(stored / import.importer.listName, storedList);
+  ASSERT_EQ(RunImporter(import.importer, stored.Path(), import.env).exitCode, 0);
+  ASSERT_EQ(import.check(stored.Path(), 0), "");
+  const PowerCutFigures figures = CutEveryPoint(import, stored.Path(), action, 1);
+  EXPECT_GT(figures.points, 4 * import.blocks);
+  std::printf("%s: %d power cuts\n", label.c_str(), figures.points);
 }
 
 }  // namespace importer_test

@@ -104,7 +104,7 @@ class ListServer {
 };
 
 halbtest::RunOptions StationRun(const StationProgram& p, const std::string& folder, int station) {
-  return {.program = p.program,
+  return {.program = p.importer.program,
           .folder = folder,
           .env = StationEnv(station),
           .outputPipeSize = kSmallPipe};
@@ -133,7 +133,8 @@ std::vector<std::string> EchoedValues(const std::string& output, const char* tag
 FrozenStations RunFrozenStations(const StationProgram& p, const std::string& folder,
                                  const std::string& first, const std::string& second) {
   FrozenStations result;
-  const std::string list = folder + "/" + p.listName, saved = folder + "/" + p.savedName;
+  const std::string list = folder + "/" + p.importer.listName,
+                    saved = folder + "/" + p.importer.File(".SAV");
   halbtest::WriteFile(list, first);
   // The first progress line of the copy: the saved file exists, and the
   // copy goes on no further than the small pipe lets it before the stop.
@@ -143,15 +144,16 @@ FrozenStations RunFrozenStations(const StationProgram& p, const std::string& fol
   if (!halbtest::FileExists(saved)) return result;
   halbtest::WriteFile(list, second);
   halbtest::RunResult two = halbtest::RunProgram(
-      {.program = p.program, .folder = folder, .env = StationEnv(2), .mergeErrors = true});
+      {.program = p.importer.program, .folder = folder, .env = StationEnv(2), .mergeErrors = true});
   result.secondWhileFrozen = two.exitCode;
   result.secondOutput = two.out;
   one.Signal(SIGCONT);
   result.first = one.Wait();
-  result.secondAgain =
-      halbtest::RunProgram(
-          {.program = p.program, .folder = folder, .env = StationEnv(2), .mergeErrors = true})
-          .exitCode;
+  result.secondAgain = halbtest::RunProgram({.program = p.importer.program,
+                                             .folder = folder,
+                                             .env = StationEnv(2),
+                                             .mergeErrors = true})
+                           .exitCode;
   return result;
 }
 
@@ -186,7 +188,7 @@ Crowd RunCrowd(const StationProgram& p, const std::string& folder,
   for (int k = 0; k < kills; ++k) killAt[static_cast<size_t>(who(random))] = when(random);
   std::vector<std::unique_ptr<halbtest::ProgramChild>> stations;
   {
-    ListServer server(folder + "/" + p.listName, lists);
+    ListServer server(folder + "/" + p.importer.listName, lists);
     for (size_t s = 0; s < lists.size(); ++s) {
       halbtest::RunOptions run = StationRun(p, folder, static_cast<int>(s) + 1);
       run.outputPipeSize = 0;
@@ -210,9 +212,9 @@ Crowd RunCrowd(const StationProgram& p, const std::string& folder,
       crowd.stored.insert(echoed.begin(), echoed.end());
     }
   }
-  halbtest::WriteFile(folder + "/" + p.listName, "");
+  halbtest::WriteFile(folder + "/" + p.importer.listName, "");
   halbtest::RunResult clean = halbtest::RunProgram(
-      {.program = p.program, .folder = folder, .env = StationEnv(1), .mergeErrors = true});
+      {.program = p.importer.program, .folder = folder, .env = StationEnv(1), .mergeErrors = true});
   crowd.cleanExit = clean.exitCode;
   crowd.log += clean.out;
   return crowd;

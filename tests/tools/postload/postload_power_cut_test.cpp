@@ -92,25 +92,14 @@ class PostloadPowerCut : public ::testing::TestWithParam<Variant> {};
 
 TEST_P(PostloadPowerCut, AtEveryPointOfARunOverStoredMessages) {
   gList = GetParam().list;
-  const int blocks = static_cast<int>(gList->size());
-  halbtest::ScratchFolder stored;
-  halbtest::WriteFile(stored / "MESSAGES.LST", StoredList());
-  ASSERT_EQ(RunPostload(stored.Path(), GetParam().env).exitCode, 0);
-  ASSERT_EQ(Check(stored.Path(), 0), "");
-  const importer_test::PowerCutImport import{
-      .program = HALB_BIN_POSTLOAD,
-      .listName = "MESSAGES.LST",
-      .list = ListOf(*gList),
-      .blocks = blocks,
-      .env = GetParam().env,
-      .echoMarker = "BEGIN-MESSAGE",
-      .files = {"MAILFIL.DAT", "MAILFIL.IX"},
-      .fileblock = "MAILFIL",
-      .check = Check,
-  };
-  const auto figures = importer_test::CutEveryPoint(import, stored.Path(), GetParam().action, 1);
-  EXPECT_GT(figures.points, 4 * blocks);
-  std::printf("POSTLOAD %s: %d power cuts\n", GetParam().name, figures.points);
+  importer_test::ExpectEveryCutRecovered({.importer = Postload(),
+                                          .list = ListOf(*gList),
+                                          .blocks = static_cast<int>(gList->size()),
+                                          .env = GetParam().env,
+                                          .echoMarker = "BEGIN-MESSAGE",
+                                          .check = Check},
+                                         StoredList(), GetParam().action,
+                                         std::string("POSTLOAD ") + GetParam().name);
 }
 
 const std::vector<std::string> kUnshared = {};

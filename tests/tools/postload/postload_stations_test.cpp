@@ -10,6 +10,7 @@
 
 #include "tests/support/files.h"
 #include "tests/support/scratch_folder.h"
+#include "tests/tools/importer_support/busy_runs.h"
 #include "tests/tools/importer_support/stations.h"
 #include "tests/tools/postload/message_files.h"
 #include "tests/tools/postload/postload_child.h"
@@ -19,9 +20,8 @@ namespace {
 
 using importer_test::StationEnv;
 
-const importer_test::StationProgram kPostload{HALB_BIN_POSTLOAD, "MESSAGES.LST", "MAILFIL.SAV",
-                                              "SUBJECT"};
-const std::string kQuestion = "The Message file is temporarily busy. Try again? ";
+const importer_test::StationProgram kPostload{Postload(), "SUBJECT"};
+const std::string kQuestion = importer_test::BusyQuestion(Postload());
 
 // Messages `first` to `first + count - 1`, each with a number, a subject and
 // a date of its own.

@@ -88,24 +88,14 @@ class RostloadPowerCut : public ::testing::TestWithParam<Variant> {};
 
 TEST_P(RostloadPowerCut, AtEveryPointOfARunOverStoredCallers) {
   gList = GetParam().list;
-  const int blocks = static_cast<int>(gList->size());
-  halbtest::ScratchFolder stored;
-  halbtest::WriteFile(stored / "CALLERS.LST", StoredList());
-  ASSERT_EQ(RunRostload(stored.Path(), {}, GetParam().env).exitCode, 0);
-  const importer_test::PowerCutImport import{
-      .program = HALB_BIN_ROSTLOAD,
-      .listName = "CALLERS.LST",
-      .list = ListOf(*gList),
-      .blocks = blocks,
-      .env = GetParam().env,
-      .echoMarker = "BEGIN-CALLER-",
-      .files = {"USRSFIL.DAT", "USRSFIL.IX"},
-      .fileblock = "USRSFIL",
-      .check = Check,
-  };
-  const auto figures = importer_test::CutEveryPoint(import, stored.Path(), GetParam().action, 1);
-  EXPECT_GT(figures.points, 4 * blocks);
-  std::printf("ROSTLOAD %s: %d power cuts\n", GetParam().name, figures.points);
+  importer_test::ExpectEveryCutRecovered({.importer = Rostload(),
+                                          .list = ListOf(*gList),
+                                          .blocks = static_cast<int>(gList->size()),
+                                          .env = GetParam().env,
+                                          .echoMarker = "BEGIN-CALLER-",
+                                          .check = Check},
+                                         StoredList(), GetParam().action,
+                                         std::string("ROSTLOAD ") + GetParam().name);
 }
 
 const std::vector<std::string> kUnshared = {};

@@ -11,6 +11,7 @@
 #include "isam/isam.h"
 #include "tests/support/files.h"
 #include "tests/support/scratch_folder.h"
+#include "tests/tools/importer_support/busy_runs.h"
 #include "tests/tools/importer_support/stations.h"
 #include "tests/tools/rostload/caller_files.h"
 #include "tests/tools/rostload/rostload_child.h"
@@ -20,9 +21,8 @@ namespace {
 
 using importer_test::StationEnv;
 
-const importer_test::StationProgram kRostload{HALB_BIN_ROSTLOAD, "CALLERS.LST", "USRSFIL.SAV",
-                                              "NAME"};
-const std::string kQuestion = "The Caller file is temporarily busy. Try again? ";
+const importer_test::StationProgram kRostload{Rostload(), "NAME"};
+const std::string kQuestion = importer_test::BusyQuestion(Rostload());
 const std::string kNotDone = "The database is in use elsewhere: the rebuild was not done.";
 
 std::string Callers(const std::string& prefix, int count) {
