@@ -10,6 +10,7 @@
 #include "tests/support/program_child.h"
 #include "tests/support/program_run.h"
 #include "tests/support/scratch_folder.h"
+#include "tests/tools/importer_support/other_station.h"
 
 namespace importer_test {
 namespace {
@@ -90,6 +91,18 @@ PowerCutFigures CutEveryPoint(const PowerCutImport& import, const std::string& s
     if (::testing::Test::HasFailure()) break;
   }
   return figures;
+}
+
+void PrintTo(const PowerCutVariant& variant, std::ostream* os) {
+  *os << variant.name;
+}
+
+std::vector<PowerCutVariant> PowerCutVariants() {
+  return {{"Added", false, {}, "cut"},
+          {"AddedTorn", false, {}, "torn"},
+          {"AddedOnANetwork", false, kStationOne, "cut"},
+          {"Replaced", true, {}, "cut"},
+          {"ReplacedOnANetwork", true, kStationOne, "cut"}};
 }
 
 void ExpectEveryCutRecovered(const PowerCutImport& import, const std::string& storedList,

@@ -5,6 +5,7 @@
 // check accepts.
 #pragma once
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -37,6 +38,20 @@ struct PowerCutFigures {
 // reported through the test framework.
 PowerCutFigures CutEveryPoint(const PowerCutImport& import, const std::string& stored,
                               const std::string& action, int stride);
+
+// One run of the power-cut table: a list of added blocks or of
+// replacements of stored ones, alone or as station 1 of a network, its
+// power cut plain or tearing the write it cuts.
+struct PowerCutVariant {
+  const char* name;
+  bool replaced;
+  std::vector<std::string> env;
+  const char* action;  // "cut" or "torn"
+};
+void PrintTo(const PowerCutVariant& variant, std::ostream* os);
+
+// Added, AddedTorn, AddedOnANetwork, Replaced, ReplacedOnANetwork.
+std::vector<PowerCutVariant> PowerCutVariants();
 
 // Loads `storedList` into a fresh database and checks it, then cuts every
 // point of the run of the list over it (stride 1): a run has more points

@@ -12,7 +12,6 @@
 
 #include "tests/support/files.h"
 #include "tests/support/scratch_folder.h"
-#include "tests/tools/importer_support/other_station.h"
 #include "tests/tools/importer_support/power_cut_loop.h"
 #include "tests/tools/importer_support/record_bytes.h"
 #include "tests/tools/rostload/caller_files.h"
@@ -74,20 +73,12 @@ std::string Check(const std::string& folder, int returned) {
   return "";
 }
 
-struct Variant {
-  const char* name;
-  const std::vector<ListBlock>* list;
-  std::vector<std::string> env;
-  const char* action;
-};
-void PrintTo(const Variant& v, std::ostream* os) {
-  *os << v.name;
-}
+using importer_test::PowerCutVariant;
 
-class RostloadPowerCut : public ::testing::TestWithParam<Variant> {};
+class RostloadPowerCut : public ::testing::TestWithParam<PowerCutVariant> {};
 
 TEST_P(RostloadPowerCut, AtEveryPointOfARunOverStoredCallers) {
-  gList = GetParam().list;
+  gList = GetParam().replaced ? &kReplaced : &kAdded;
   importer_test::ExpectEveryCutRecovered({.importer = Rostload(),
                                           .list = ListOf(*gList),
                                           .blocks = static_cast<int>(gList->size()),
@@ -98,16 +89,9 @@ TEST_P(RostloadPowerCut, AtEveryPointOfARunOverStoredCallers) {
                                          std::string("ROSTLOAD ") + GetParam().name);
 }
 
-const std::vector<std::string> kUnshared = {};
-
-INSTANTIATE_TEST_SUITE_P(
-    Variants, RostloadPowerCut,
-    ::testing::Values(Variant{"Added", &kAdded, kUnshared, "cut"},
-                      Variant{"AddedTorn", &kAdded, kUnshared, "torn"},
-                      Variant{"AddedOnANetwork", &kAdded, importer_test::kStationOne, "cut"},
-                      Variant{"Replaced", &kReplaced, kUnshared, "cut"},
-                      Variant{"ReplacedOnANetwork", &kReplaced, importer_test::kStationOne, "cut"}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Variants, RostloadPowerCut,
+                         ::testing::ValuesIn(importer_test::PowerCutVariants()),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace rostload_test
