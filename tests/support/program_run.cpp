@@ -104,6 +104,11 @@ bool PrepareChild(const RunOptions& options) {
                        static_cast<rlim_t>(options.fileSizeLimit)};
     if (setrlimit(RLIMIT_FSIZE, &limit) != 0) return false;
   }
+  if (options.addressSpaceLimit >= 0) {
+    const rlimit limit{static_cast<rlim_t>(options.addressSpaceLimit),
+                       static_cast<rlim_t>(options.addressSpaceLimit)};
+    if (setrlimit(RLIMIT_AS, &limit) != 0) return false;
+  }
   return !options.unprivileged || geteuid() != 0 || BecomeNobody();
 }
 

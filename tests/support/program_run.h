@@ -15,6 +15,7 @@ struct RunOptions {
   std::vector<std::string> args = {};  // without the program itself
   std::vector<std::string> env = {};   // "NAME=value", added to the test's own
   long fileSizeLimit = -1;             // bytes a file may grow to; -1: no limit
+  long addressSpaceLimit = -1;         // bytes of address space; -1: no limit
   int outputPipeSize = 0;              // a ProgramChild's output pipe; 0: the system's
   std::string input = "";              // the bytes on standard input, then its end
   std::string inputFile = "";          // or: this file as standard input

@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include "platform/console.h"
@@ -25,17 +26,16 @@ class LegacyDataFileTest : public ::testing::Test {
  protected:
   void SetUp() override {
     QuietConsole();
-    previous_ = std::filesystem::current_path();
-    std::filesystem::current_path(dir_.Path());
+    current_.emplace(dir_.Path());
     LegacyAccessStart();
   }
-  void TearDown() override { std::filesystem::current_path(previous_); }
+  void TearDown() override { current_.reset(); }
 
   void Write(const std::string& bytes) { halbtest::WriteFile(dir_ / "CORVUSRS.DAT", bytes); }
   std::string Read() { return halbtest::ReadFile(dir_ / "CORVUSRS.DAT"); }
 
   halbtest::ScratchFolder dir_;
-  std::filesystem::path previous_;
+  std::optional<halbtest::CurrentFolder> current_;
   LegacyDataFile file_;
 };
 
