@@ -56,13 +56,13 @@ TEST(StampStored, WritesTheClockIntoTheStoredFieldsOnly) {
     StampStored(second);
     end = platform::Now();
   } while (!SameSecond(start, end));
-  EXPECT_EQ(rec.StoredYear, start.year);
-  EXPECT_EQ(rec.StoredMonth, start.month);
-  EXPECT_EQ(rec.StoredDay, start.day);
-  EXPECT_EQ(rec.StoredHour, start.hour);
-  EXPECT_EQ(rec.StoredMin, start.minute);
-  EXPECT_EQ(rec.StoredSec, start.second);
-  EXPECT_GE(rec.StoredYear, 1980);
+  EXPECT_EQ(int{rec.StoredYear}, start.year);
+  EXPECT_EQ(int{rec.StoredMonth}, start.month);
+  EXPECT_EQ(int{rec.StoredDay}, start.day);
+  EXPECT_EQ(int{rec.StoredHour}, start.hour);
+  EXPECT_EQ(int{rec.StoredMin}, start.minute);
+  EXPECT_EQ(int{rec.StoredSec}, start.second);
+  EXPECT_GE(int{rec.StoredYear}, 1980);
   EXPECT_EQ(BytesOf(second), BytesOf(rec)) << "twice in one second gives the same values";
   const std::vector<uint8_t> after = BytesOf(rec);
   for (size_t i = 0; i < 312; ++i)

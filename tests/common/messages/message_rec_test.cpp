@@ -127,7 +127,7 @@ TEST(MessageRec, StampWritesTheClockAndNothingElse) {
                                int{rec.StoredHour}, int{rec.StoredMin}, int{rec.StoredSec});
   EXPECT_LE(AsTuple(earliest), stamp);
   EXPECT_LE(stamp, AsTuple(latest));
-  EXPECT_GE(rec.StoredYear, 1980);  // the full year, not two digits
+  EXPECT_GE(int{rec.StoredYear}, 1980);  // the full year, not two digits
 }
 
 }  // namespace

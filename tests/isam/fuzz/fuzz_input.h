@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "isam/dos/byte_order.h"
+#include "isam/fileblock/fileblock.h"
 
 namespace fuzz_input {
 
@@ -19,11 +20,6 @@ constexpr int kMaxOperations = 48;
 constexpr const char* kBase = "F";
 constexpr const char* kDataName = "F.DAT";
 constexpr const char* kIndexName = "F.IX";
-
-// Data header offsets.
-constexpr size_t kFirstFree = 0;
-constexpr size_t kRecordLengthAt = 12;
-constexpr size_t kKeyCountAt = 16;
 
 struct Header {
   int keyCount;
@@ -43,9 +39,9 @@ inline bool Decode(const uint8_t* data, size_t size, Header& h) {
 // none allocated, not in use.
 inline std::array<uint8_t, kRecordLength> DataHeader(int keyCount) {
   std::array<uint8_t, kRecordLength> bytes{};
-  isam::PutInt32(&bytes[kFirstFree], -1);
-  isam::PutInt32(&bytes[kRecordLengthAt], int32_t(kRecordLength));
-  isam::PutInt32(&bytes[kKeyCountAt], keyCount);
+  isam::PutInt32(&bytes[isam::kHeaderFirstFree], isam::kNoFree);
+  isam::PutInt32(&bytes[isam::kHeaderRecordLength], int32_t(kRecordLength));
+  isam::PutInt32(&bytes[isam::kHeaderKeyCount], keyCount);
   return bytes;
 }
 
