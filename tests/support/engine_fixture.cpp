@@ -1,6 +1,6 @@
 #include "tests/support/engine_fixture.h"
 
-#include <fstream>
+#include "tests/support/files.h"
 
 void ScratchDir::SetUp() {
   folder_.emplace();
@@ -13,14 +13,12 @@ void ScratchDir::TearDown() {
 }
 
 std::vector<uint8_t> ScratchDir::ReadBytes(const std::string& name) {
-  std::ifstream in(name, std::ios::binary);
-  return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+  const std::string bytes = halbtest::ReadFile(name);
+  return std::vector<uint8_t>(bytes.begin(), bytes.end());
 }
 
 void ScratchDir::WriteBytes(const std::string& name, const std::vector<uint8_t>& bytes) {
-  std::ofstream out(name, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()),
-            static_cast<std::streamsize>(bytes.size()));
+  halbtest::WriteFile(name, std::string(bytes.begin(), bytes.end()));
 }
 
 int32_t ScratchDir::Int32At(const std::vector<uint8_t>& b, size_t at) {

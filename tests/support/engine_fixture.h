@@ -1,4 +1,5 @@
-// A scratch folder as the current directory, and file helpers.
+// The engine tests' fixtures: a scratch folder as the current folder, with
+// the engine started or not, and the file helpers the tests need on it.
 #pragma once
 
 #include <gtest/gtest.h>
