@@ -3,7 +3,8 @@
 #include <cstddef>
 #include <cstring>
 
-#include "common/text_ops.h"
+#include "common/tag_rules.h"
+#include "text/text_ops.h"
 
 namespace {
 
@@ -11,9 +12,6 @@ constexpr size_t kBeginLength = 12;
 const char kBeginTag[] = "BEGIN-CALLER";
 const char kEndTag[] = "END-CALLER";
 constexpr int32_t kMaxWord = 65535;
-
-// How one tag's value goes into the record.
-using TagHandler = void (*)(CallerRec& rec, const std::string& value);
 
 template <size_t N, PString<N> CallerRec::*Field>
 void Text(CallerRec& rec, const std::string& v) {
@@ -54,12 +52,7 @@ void Word(CallerRec& rec, const std::string& v) {
   Store<uint16_t>(rec, Offset, static_cast<uint16_t>(n >= 0 && n <= kMaxWord ? n : 0));
 }
 
-struct TagRule {
-  const char* tag;
-  TagHandler handle;
-};
-
-const TagRule kTagRules[] = {
+const TagRule<CallerRec> kTagRules[] = {
     {"NAME", Text<25, &CallerRec::Name>},
     {"BUSINESS", Text<30, &CallerRec::Business>},
     {"ADDRESS", Text<25, &CallerRec::Address>},
@@ -115,20 +108,12 @@ TagLine Split(const std::string& line) {
   return t;
 }
 
-void Apply(CallerRec& rec, const TagLine& line) {
-  for (const TagRule& rule : kTagRules)
-    if (line.tag == rule.tag) {
-      rule.handle(rec, line.value);
-      return;
-    }
-}
-
 void ReadBlock(platform::TextFile& in, CallerRec& rec) {
   NewCallerRec(rec);
   for (;;) {
     TagLine line = Split(in.ReadLine());
     if (in.Eof() || line.text == kEndTag) break;
-    Apply(rec, line);
+    ApplyTagRule(kTagRules, rec, line.tag, line.value);
   }
   if (TrimBlanks(rec.WorkPhone.Get()).empty()) rec.WorkPhone.Set(rec.HomePhone.Get());
   if (TrimBlanks(rec.DataPhone.Get()).empty()) rec.DataPhone.Set(rec.HomePhone.Get());

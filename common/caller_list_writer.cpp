@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "common/tag_line.h"
-#include "common/text_ops.h"
+#include "text/text_ops.h"
 
 const CallerTag CallerTags[CallerTagCount] = {
     {"NAME", 25},       {"BUSINESS", 30},     {"ADDRESS", 25},     {"CITY", 25},

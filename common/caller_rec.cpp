@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "common/text_ops.h"
-#include "platform/clock.h"
+#include "common/stored_stamp.h"
+#include "text/text_ops.h"
 
 namespace {
 constexpr size_t kMaxKeyLength = 30;
@@ -33,13 +33,7 @@ void NewCallerRec(CallerRec& rec) {
 }
 
 void StampStored(CallerRec& rec) {
-  platform::DateTime now = platform::Now();
-  rec.StoredYear = now.year;
-  rec.StoredMonth = now.month;
-  rec.StoredDay = now.day;
-  rec.StoredHour = now.hour;
-  rec.StoredMin = now.minute;
-  rec.StoredSec = now.second;
+  StampStoredNow(rec);
 }
 
 namespace {

@@ -1,9 +1,9 @@
 #include "common/host_config.h"
 
-#include "common/text_ops.h"
 #include "platform/console.h"
 #include "platform/process.h"
 #include "platform/text_file.h"
+#include "text/text_ops.h"
 
 HostConfig Config;
 

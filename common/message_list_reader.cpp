@@ -1,7 +1,7 @@
 #include "common/message_list_reader.h"
 
-#include "common/text_ops.h"
-#include "platform/console.h"
+#include "common/tag_rules.h"
+#include "text/text_ops.h"
 
 namespace {
 
@@ -33,9 +33,6 @@ uint16_t DateNumber(const std::string& value) {
   int32_t n = Number(value);
   return static_cast<uint16_t>(n >= 0 && n <= kMaxWord ? n : 0);
 }
-
-// How one tag's value goes into the record.
-using TagHandler = void (*)(MessageRec& rec, const std::string& value);
 
 // Only a number above 0 counts, so a later 0 or a bad value keeps an earlier
 // number of the block.
@@ -75,14 +72,9 @@ void DateStr(MessageRec& rec, const std::string& v) {
   }
 }
 
-struct TagRule {
-  const char* tag;
-  TagHandler handle;
-};
-
 // In the order the tags are tested. Texts are cut to their field's width by
 // Set; the flags are true for "Y" only.
-const TagRule kTagRules[] = {
+const TagRule<MessageRec> kTagRules[] = {
     {"MSGNBR", MsgNbr},
     {"TO-NAME", [](MessageRec& r, const std::string& v) { r.ToName.Set(v); }},
     {"FROM-NAME", [](MessageRec& r, const std::string& v) { r.FromName.Set(v); }},
@@ -122,14 +114,6 @@ TagLine Split(const std::string& line) {
   return t;
 }
 
-void Apply(MessageRec& rec, const TagLine& line) {
-  for (const TagRule& rule : kTagRules)
-    if (line.tag == rule.tag) {
-      rule.handle(rec, line.value);
-      return;
-    }
-}
-
 // Body lines as they stand in the file, up to the END-TEXT line, which is
 // consumed; `count` is the number of lines the block holds so far.
 void ReadBody(platform::TextFile& in, MessageRec& rec, int& count) {
@@ -148,7 +132,7 @@ void ReadBlock(platform::TextFile& in, MessageRec& rec) {
   while (!in.Eof()) {
     TagLine line = Split(in.ReadLine());
     if (line.text == kEndTag) break;
-    Apply(rec, line);
+    ApplyTagRule(kTagRules, rec, line.tag, line.value);
     if (line.text == kTextStart) ReadBody(in, rec, bodyLines);
   }
   rec.TextLineCount = static_cast<int16_t>(bodyLines);
@@ -169,7 +153,4 @@ void ReadMessageList(platform::TextFile& in, const MessageStore& store) {
     ReadBlock(in, rec);
     store(rec, heading, blocks);
   }
-  platform::WriteLn();
-  platform::WriteLn();
-  in.Close();
 }

@@ -16,7 +16,8 @@ using MessageStore =
     std::function<void(MessageRec& record, const std::string& heading, int32_t blockNumber)>;
 
 // Reads `in` to its end and hands every message block to store, in the order
-// found. Then writes two empty lines to the console and closes `in`.
+// found. It writes nothing to the screen and leaves `in` open for its caller,
+// who also fetches a read error from it.
 //
 // Nothing in the file stops the reading: lines outside blocks, unknown tags
 // and damaged tag lines are passed over, over-long values are cut, and an

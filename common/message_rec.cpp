@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "common/text_ops.h"
-#include "platform/clock.h"
+#include "common/stored_stamp.h"
+#include "text/text_ops.h"
 
 namespace {
 // The engine's longest key.
@@ -21,13 +21,7 @@ void ClearMessageRec(MessageRec& rec) {
 }
 
 void StampMessageRec(MessageRec& rec) {
-  platform::DateTime now = platform::Now();
-  rec.StoredYear = now.year;
-  rec.StoredMonth = now.month;
-  rec.StoredDay = now.day;
-  rec.StoredHour = now.hour;
-  rec.StoredMin = now.minute;
-  rec.StoredSec = now.second;
+  StampStoredNow(rec);
 }
 
 std::string MsgNbrKey(const MessageRec& rec) {

@@ -397,6 +397,22 @@ int ReadKey() {
   }
 }
 
+char AskYesNo() {
+  for (;;) {
+    const int key = ReadKey();
+    char accepted;
+    if (key == kNoMoreKeys)
+      accepted = 'N';
+    else if (key == 'Y' || key == 'y' || key == 'N' || key == 'n')
+      accepted = static_cast<char>(key);
+    else
+      continue;
+    WriteLn(std::string(1, accepted));
+    WriteLn();
+    return accepted == 'Y' || accepted == 'y' ? 'Y' : 'N';
+  }
+}
+
 void CtrlBreakOff() {
   EnsureReady();
   signal(SIGINT, SIG_IGN);

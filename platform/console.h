@@ -52,6 +52,11 @@ bool KeyPressed();
 // Waits for one key without echo; kNoMoreKeys at the end of input.
 int ReadKey();
 
+// The yes-or-no question: waits for Y, y, N or n (other keys are read and
+// ignored), writes it and two line ends, and returns it in upper case. At
+// the end of input it answers N, so that a question never hangs a run.
+char AskYesNo();
+
 // Ctrl-Break off: an interrupt key no longer ends the program.
 void CtrlBreakOff();
 

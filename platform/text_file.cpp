@@ -33,12 +33,8 @@ uint16_t TextFile::Create(const std::string& name) {
   Close();
   DosHandle h = kNoHandle;
   uint16_t code = DosCreate(name, h);
-  if (code != kDosOk) return code;
-  handle_ = h;
-  writing_ = true;
-  buffer_.clear();
-  buffer_.reserve(kBufferSize);
-  return kDosOk;
+  if (code == kDosOk) StartWriting(h);
+  return code;
 }
 
 uint16_t TextFile::OpenStandardOutput() {
@@ -46,12 +42,15 @@ uint16_t TextFile::OpenStandardOutput() {
   constexpr DosHandle kStandardOutput = 1;
   DosHandle h = kNoHandle;
   uint16_t code = DosDuplicate(kStandardOutput, h);
-  if (code != kDosOk) return code;
-  handle_ = h;
+  if (code == kDosOk) StartWriting(h);
+  return code;
+}
+
+void TextFile::StartWriting(int handle) {
+  handle_ = handle;
   writing_ = true;
   buffer_.clear();
   buffer_.reserve(kBufferSize);
-  return kDosOk;
 }
 
 uint16_t TextFile::Close() {

@@ -45,7 +45,8 @@ class TextFile {
   uint16_t TakeError();
 
  private:
-  int Peek();  // next byte, or -1 at the end (Ctrl-Z counts as the end)
+  void StartWriting(int handle);  // an open handle, with an empty buffer
+  int Peek();                     // next byte, or -1 at the end (Ctrl-Z counts as the end)
   void Advance() { ++pos_; }
   bool Fill();
   void Flush();

@@ -2,13 +2,16 @@
 // what the reader tolerates.
 #include "common/caller_list_reader.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "platform/console.h"
 #include "platform/text_file.h"
 #include "tests/common/caller_bytes.h"
 #include "tests/common/caller_list_text.h"
@@ -38,6 +41,7 @@ std::vector<Stored> ReadList(const std::string& fileBytes) {
   ReadCallerList(in, [&](CallerRec& rec, int32_t number) {
     stored.push_back({BytesOf(rec), number});
   });
+  EXPECT_TRUE(in.IsOpen());
   in.Close();
   return stored;
 }
@@ -372,6 +376,19 @@ TEST(ReadCallerList, FilesWithoutBlocks) {
   EXPECT_TRUE(ReadList(std::string(100000, 'x')).empty());
   // Blanks push the begin line out of the 80 characters that count.
   EXPECT_TRUE(ReadList(std::string(70, ' ') + "BEGIN-CALLER-1\r\nEND-CALLER\r\n").empty());
+}
+
+// The screen and the list's close belong to the program that reads it.
+TEST(ReadCallerList, WritesNothingOnTheConsole) {
+  halbtest::ScratchFolder dir;
+  const int out = open(dir.File("OUT").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  platform::ConsoleAttach(out, out, false, platform::kModeColour);
+  ReadList(Block({"NAME [ANNA]"}));
+  platform::FlushConsole();
+  EXPECT_EQ(dir.Read("OUT"), "");
+  platform::ConsoleAttach(open("/dev/null", O_WRONLY), open("/dev/null", O_RDONLY), false,
+                          platform::kModeColour);
+  close(out);
 }
 
 }  // namespace

@@ -6,11 +6,11 @@
 
 #include "common/caller_list_reader.h"
 #include "common/caller_list_writer.h"
-#include "common/text_ops.h"
 #include "platform/text_file.h"
 #include "tests/common/caller_bytes.h"
 #include "tests/support/files.h"
 #include "tests/support/scratch_folder.h"
+#include "text/text_ops.h"
 
 namespace {
 

@@ -2,10 +2,10 @@
 #include "common/caller_list_writer.h"
 #include "common/host_config.h"
 #include "common/tag_line.h"
-#include "common/text_ops.h"
 #include "platform/console.h"
 #include "platform/process.h"
 #include "platform/text_file.h"
+#include "text/text_ops.h"
 
 namespace {
 

@@ -3,6 +3,8 @@
 // about it.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 
 #include "isam/isam.h"
@@ -22,6 +24,20 @@ struct ImportBase {
   const char* busyQuestion;   // asked when the lock is refused, without a line end
   const char* rebuildFailed;  // the line shown when a rebuild fails
 };
+
+// The engine's table of key descriptors: one entry for each key number.
+constexpr size_t kKeyTableSize = 100;
+using KeyTable = std::array<IsamKeyDef, kKeyTableSize>;
+
+// A record's key descriptors, (key length, duplicates allowed) pairs, in the
+// engine's table; the entries after them are 0.
+template <typename KeyDesc, size_t N>
+KeyTable MakeKeyTable(const KeyDesc (&descs)[N]) {
+  static_assert(N <= kKeyTableSize);
+  KeyTable table{};
+  for (size_t k = 0; k < N; ++k) table[k] = {descs[k].KeyLength, descs[k].AllowDuplicates};
+  return table;
+}
 
 // Exit codes of an importer.
 constexpr int kExitDone = 0;

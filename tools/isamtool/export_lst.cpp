@@ -8,8 +8,8 @@
 #include "common/caller_list_writer.h"
 #include "common/message_rec.h"
 #include "common/tag_line.h"
-#include "common/text_ops.h"
 #include "platform/text_file.h"
+#include "text/text_ops.h"
 #include "tools/isamtool/export_writer.h"
 #include "tools/isamtool/record_fields.h"
 

@@ -4,7 +4,7 @@
 #include "isam/fileblock/fileblock.h"
 #include "isam/network/network.h"
 #include "platform/clock.h"
-#include "tools/importer/network_setting.h"
+#include "tools/importer/import_steps.h"
 
 namespace isamtool {
 namespace {

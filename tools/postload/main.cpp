@@ -5,7 +5,6 @@
 #include "platform/process.h"
 #include "platform/text_file.h"
 #include "tools/importer/import_steps.h"
-#include "tools/importer/network_setting.h"
 #include "tools/postload/message_base.h"
 #include "tools/postload/store_message.h"
 
@@ -26,17 +25,14 @@ void StartConsole() {
   platform::ClrScr();
 }
 
-void ShowBanner() {
-  platform::WriteLn("POSTLOAD.EXE by Quendel");
-  platform::WriteLn("Compatible with [HALBERON Release 2.01]");
-  platform::WriteLn();
-}
-
-// The reader ends the list with two empty lines and closes it.
+// Two empty lines end the echo; a read error of the list is shown below them.
 void ImportList() {
   platform::TextFile list;
-  importer::OpenImportList(list, kListName, "MESSAGES.LST not Found! - aborting.");
+  importer::OpenImportList(list, kListName);
   ReadMessageList(list, StoreMessage);
+  platform::WriteLn();
+  platform::WriteLn();
+  list.Close();
   importer::CheckListRead(list, kListName);
 }
 
@@ -44,17 +40,13 @@ void ImportList() {
 
 int main(int argc, char** argv) {
   platform::StartProgram(argc, argv);
-  StartConsole();  // 1
-  ShowBanner();    // 2
-  const uint8_t netType = importer::NetworkTypeSetting();
-  importer::StartEngine(netType);  // 3
-  importer::CompleteInterruptedRebuild(MessageBase);
-  importer::OpenImportBase(Messages, MessageBase, netType != 0);  // 4 to 6
-  if (!LockMessageBase()) importer::EndAfterDeclinedLock();       // 7
-  ImportList();                                                   // 8
-  importer::CloseImportBase(Messages);                            // 9
-  RebuildMessageBase();                                           // 10
-  BTReleaseIsam();                                                // 11
-  platform::WriteLn();
-  platform::Halt(importer::ImportExitCode());
+  StartConsole();                                            // 1
+  importer::ShowBanner("POSTLOAD.EXE");                      // 2
+  importer::StartEngine();                                   // 3
+  importer::OpenImportBase(Messages, MessageBase);           // 4 to 6
+  if (!LockMessageBase()) importer::EndAfterDeclinedLock();  // 7
+  ImportList();                                              // 8
+  importer::CloseImportBase(Messages);                       // 9
+  RebuildMessageBase();                                      // 10
+  importer::EndImportRun();                                  // 11
 }

@@ -1,23 +1,12 @@
 #include "tools/postload/message_base.h"
 
-#include <array>
-
 #include "common/message_rec.h"
 #include "platform/console.h"
 #include "tools/importer/import_steps.h"
 
 namespace {
 
-constexpr size_t kKeyTableSize = 100;
-
-// The message keys in the engine's table of 100 descriptors; the entries
-// after the two keys are 0.
-const std::array<IsamKeyDef, kKeyTableSize> kMessageKeyDefs = [] {
-  std::array<IsamKeyDef, kKeyTableSize> table{};
-  for (size_t k = 0; k < MessageKeyCount; ++k)
-    table[k] = {MessageKeyDescs[k].KeyLength, MessageKeyDescs[k].AllowDuplicates};
-  return table;
-}();
+const importer::KeyTable kMessageKeyDefs = importer::MakeKeyTable(MessageKeyDescs);
 
 // Calls of RebuildMessageKey in this run, over every rebuild of it.
 int32_t keyCalls = 0;

@@ -1,7 +1,7 @@
 #include <string>
 
-#include "common/text_ops.h"
 #include "platform/console.h"
+#include "text/text_ops.h"
 #include "tools/rostdump/legacy_access.h"
 
 namespace {

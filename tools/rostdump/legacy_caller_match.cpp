@@ -1,5 +1,5 @@
 #include "common/host_config.h"
-#include "common/text_ops.h"
+#include "text/text_ops.h"
 #include "tools/rostdump/legacy_caller_writer.h"
 
 namespace {

@@ -2,8 +2,8 @@
 
 #include "common/caller_list_writer.h"
 #include "common/tag_line.h"
-#include "common/text_ops.h"
 #include "platform/console.h"
+#include "text/text_ops.h"
 
 namespace {
 
@@ -46,12 +46,7 @@ void EchoLegacyCaller(const LegacyCallerRec& rec, int32_t number, const LegacyCa
   EchoTagLine("NAME", PadRight(rec.CallerName.Get(), kNameWidth));
   EchoTagLine("PASSWORD", kHiddenPassword);
   EchoTagLine("SECURITY", v.Security);
-  EchoTagLine("DATEYEAR", v.Year);
-  EchoTagLine("DATEMONTH", v.Month);
-  EchoTagLine("DATEDAY", v.Day);
-  EchoTagLine("DATEHOUR", v.Hour);
-  EchoTagLine("DATEMIN", v.Min);
-  EchoTagLine("DATESEC", v.Sec);
+  EchoDateLines(DateTexts{v.Year, v.Month, v.Day, v.Hour, v.Min, v.Sec});
   platform::WriteLn("END-CALLER");
 }
 

@@ -3,10 +3,10 @@
 #include <cstdint>
 
 #include "common/host_config.h"
-#include "common/text_ops.h"
 #include "platform/console.h"
 #include "platform/process.h"
 #include "platform/text_file.h"
+#include "text/text_ops.h"
 #include "tools/rostdump/legacy_caller_rec.h"
 #include "tools/rostdump/legacy_caller_writer.h"
 #include "tools/rostdump/legacy_data_file.h"

@@ -1,22 +1,11 @@
 #include "tools/rostload/caller_base.h"
 
-#include <array>
-
 #include "common/caller_rec.h"
 #include "tools/importer/import_steps.h"
 
 namespace {
 
-constexpr size_t kKeyTableSize = 100;
-
-// The caller keys in the engine's table of 100 descriptors; the entries
-// after the six keys are 0.
-const std::array<IsamKeyDef, kKeyTableSize> kCallerKeyDefs = [] {
-  std::array<IsamKeyDef, kKeyTableSize> table{};
-  for (size_t k = 0; k < CallerKeyCount; ++k)
-    table[k] = {CallerKeyDescs[k].KeyLength, CallerKeyDescs[k].AllowDuplicates};
-  return table;
-}();
+const importer::KeyTable kCallerKeyDefs = importer::MakeKeyTable(CallerKeyDescs);
 
 // The rebuild's key builder: CallerKey of the record as the engine holds it.
 std::string RebuildCallerKey(const void* record, int16_t keyNumber) {

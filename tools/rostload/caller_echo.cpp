@@ -3,36 +3,27 @@
 #include <string>
 
 #include "common/tag_line.h"
-#include "common/text_ops.h"
 #include "platform/console.h"
+#include "text/text_ops.h"
 
 namespace {
 
+constexpr int kEchoColumn = 1;
 constexpr int kEchoRow = 6;
 constexpr size_t kNameWidth = 25;
 constexpr size_t kPasswordWidth = 12;
 constexpr size_t kSecurityWidth = 5;
-constexpr size_t kDateWidth = 10;
-
-void EchoDate(const char* tag, uint16_t value) {
-  EchoTagLine(tag, NumToText(value, kDateWidth));
-}
 
 }  // namespace
 
 void EchoCaller(const CallerRec& rec, int32_t blockNumber) {
   const platform::HeldOutput oneUpdate;
-  platform::GotoXY(1, kEchoRow);
+  platform::GotoXY(kEchoColumn, kEchoRow);
   platform::WriteLn("BEGIN-CALLER-" + NumToText(blockNumber, 0));
   EchoTagLine("NAME", PadRight(rec.Name.Get(), kNameWidth));
   EchoTagLine("PASSWORD", std::string(kPasswordWidth, '*'));
   EchoTagLine("SECURITY", NumToText(rec.Security, kSecurityWidth));
   EchoTagLine("ANSI", rec.Ansi ? "Y" : "N");
-  EchoDate("DATEYEAR", rec.DateYear);
-  EchoDate("DATEMONTH", rec.DateMonth);
-  EchoDate("DATEDAY", rec.DateDay);
-  EchoDate("DATEHOUR", rec.DateHour);
-  EchoDate("DATEMIN", rec.DateMin);
-  EchoDate("DATESEC", rec.DateSec);
+  EchoDateLines(rec);
   platform::Write("END-CALLER");
 }

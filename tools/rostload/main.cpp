@@ -5,7 +5,6 @@
 #include "platform/process.h"
 #include "platform/text_file.h"
 #include "tools/importer/import_steps.h"
-#include "tools/importer/network_setting.h"
 #include "tools/rostload/caller_base.h"
 #include "tools/rostload/store_caller.h"
 
@@ -21,15 +20,11 @@ void StartConsole() {
   platform::ClrScr();
 }
 
-void ShowBanner() {
-  platform::WriteLn("ROSTLOAD.EXE by Quendel");
-  platform::WriteLn("Compatible with [HALBERON Release 2.01]");
-  platform::WriteLn();
-}
-
+// A read error of the list is shown right below the echo, before the two
+// empty lines that end it.
 void ImportList() {
   platform::TextFile list;
-  importer::OpenImportList(list, kListName, "CALLERS.LST not Found! - aborting.");
+  importer::OpenImportList(list, kListName);
   ReadCallerList(list, StoreCaller);
   importer::CheckListRead(list, kListName);
   platform::WriteLn();
@@ -41,17 +36,13 @@ void ImportList() {
 
 int main(int argc, char** argv) {
   platform::StartProgram(argc, argv);
-  StartConsole();  // 1
-  ShowBanner();    // 2
-  const uint8_t netType = importer::NetworkTypeSetting();
-  importer::StartEngine(netType);  // 3
-  importer::CompleteInterruptedRebuild(CallerBase);
-  importer::OpenImportBase(Callers, CallerBase, netType != 0);  // 4 to 6
-  if (!LockCallerBase()) importer::EndAfterDeclinedLock();      // 7
-  ImportList();                                                 // 8
-  importer::CloseImportBase(Callers);                           // 9
-  RebuildCallerBase();                                          // 10
-  BTReleaseIsam();                                              // 11
-  platform::WriteLn();
-  platform::Halt(importer::ImportExitCode());
+  StartConsole();                                           // 1
+  importer::ShowBanner("ROSTLOAD.EXE");                     // 2
+  importer::StartEngine();                                  // 3
+  importer::OpenImportBase(Callers, CallerBase);            // 4 to 6
+  if (!LockCallerBase()) importer::EndAfterDeclinedLock();  // 7
+  ImportList();                                             // 8
+  importer::CloseImportBase(Callers);                       // 9
+  RebuildCallerBase();                                      // 10
+  importer::EndImportRun();                                 // 11
 }

@@ -72,7 +72,7 @@ class MessageListReaderTest : public ConsoleCaptureTest {
       EXPECT_EQ(block, static_cast<int32_t>(stored.size()) + 1);
       stored.push_back({heading, Describe(rec)});
     });
-    EXPECT_FALSE(in.IsOpen());
+    EXPECT_TRUE(in.IsOpen());
     return stored;
   }
 
@@ -342,9 +342,10 @@ TEST_F(MessageListReaderTest, EndOfFileInsideABlock) {
   });
 }
 
-TEST_F(MessageListReaderTest, EndsWithTwoEmptyLinesOnTheConsole) {
+// The screen and the list's close belong to the program that reads it.
+TEST_F(MessageListReaderTest, WritesNothingOnTheConsole) {
   Read(Block({"SUBJECT [A]"}));
-  EXPECT_EQ(ConsoleOutput(), "\n\n");
+  EXPECT_EQ(ConsoleOutput(), "");
 }
 
 TEST_F(MessageListReaderTest, StoreMayChangeTheRecordWithoutEffectOnTheNext) {

@@ -6,9 +6,8 @@
 #include <unistd.h>
 
 #include <string>
+#include <utility>
 #include <vector>
-
-#include "common/text_ops.h"
 
 namespace {
 
@@ -29,10 +28,11 @@ class ConsoleTest : public ::testing::Test {
     ClrScr();
     Drain();
   }
-  void TearDown() override {
+  void TearDown() override { Detach(); }
+  void Detach() {
     ConsoleAttach(open("/dev/null", O_WRONLY), open("/dev/null", O_RDONLY), false, kModeColour);
-    for (int fd : {out_[0], out_[1], in_[0]})
-      if (fd >= 0) close(fd);
+    for (int* fd : {&out_[0], &out_[1], &in_[0]})
+      if (*fd >= 0) close(std::exchange(*fd, -1));
   }
   std::string Drain() {
     FlushConsole();
@@ -123,16 +123,23 @@ TEST_F(ConsoleTest, KeysAreReadOneAtATimeAndTheEndNeverBlocks) {
   EXPECT_EQ(ReadKey(), kNoMoreKeys);
 }
 
-TEST_F(ConsoleTest, AskYesNoIgnoresOtherKeysAndEchoesTheAnswer) {
-  Attach(false, "xq\ry");
-  EXPECT_EQ(AskYesNo(), 'Y');
-  EXPECT_EQ(Drain(), "y\n\n");
-}
-
-TEST_F(ConsoleTest, AskYesNoAnswersNAtTheEndOfInput) {
-  Attach(false, "zz");
-  EXPECT_EQ(AskYesNo(), 'N');
-  EXPECT_EQ(Drain(), "N\n\n");
+// Keys that are not an answer are read and passed over without echo; the
+// answer is echoed as typed and returned in upper case.
+TEST_F(ConsoleTest, AskYesNoTakesTheFirstAnswerKey) {
+  const struct {
+    const char* keys;
+    char answer;
+    const char* output;
+  } cases[] = {
+      {"xq1 y", 'Y', "y\n\n"}, {"Y", 'Y', "Y\n\n"},  {"N", 'N', "N\n\n"},
+      {"\ran", 'N', "n\n\n"},  {"zz", 'N', "N\n\n"},  // the end of input answers N
+  };
+  for (const auto& c : cases) {
+    Attach(false, c.keys);
+    EXPECT_EQ(AskYesNo(), c.answer) << c.keys;
+    EXPECT_EQ(Drain(), c.output) << c.keys;
+    Detach();
+  }
 }
 
 // Each write of the console is one packet of a sequenced socket.

@@ -1,9 +1,9 @@
-#include "common/message_echo.h"
+#include "tools/postload/message_echo.h"
 
 #include <gtest/gtest.h>
 
-#include "common/text_ops.h"
 #include "tests/common/messages/console_capture.h"
+#include "text/text_ops.h"
 
 namespace {
 

@@ -1,9 +1,10 @@
-#include "common/text_ops.h"
+// The database side of an import run: its open with the three outcomes, its
+// lock with the busy question, its close and its rebuilds.
 #include "isam/isam.h"
 #include "platform/console.h"
 #include "platform/dos_file.h"
 #include "platform/process.h"
-#include "tools/importer/engine_failure.h"
+#include "text/text_ops.h"
 #include "tools/importer/import_steps.h"
 
 namespace importer {
@@ -81,7 +82,9 @@ Outcome TryOpen(FileBlock& fb, const ImportBase& base, bool network, bool& repai
 
 // The database is never created anew over files that exist: only a missing
 // data file leads to the create.
-void OpenImportBase(FileBlock& fb, const ImportBase& base, bool network) {
+void OpenImportBase(FileBlock& fb, const ImportBase& base) {
+  if (platform::DosFileExists(base.savedName)) RebuildBeforeImport(base);
+  const bool network = OnNetwork();
   bool repaired = false;
   for (;;) {
     Outcome outcome = TryOpen(fb, base, network, repaired);
@@ -92,6 +95,82 @@ void OpenImportBase(FileBlock& fb, const ImportBase& base, bool network) {
           true, kExitDone);
   }
   RefuseOtherLayout(fb, base);
+}
+
+bool AskBusyAgain(const ImportBase& base) {
+  platform::WriteLn();
+  platform::Write(base.busyQuestion);
+  return platform::AskYesNo() != 'N';
+}
+
+// No delay and no limit: every further try waits for the operator's Y.
+bool LockImportBase(FileBlock fb, const ImportBase& base) {
+  for (;;) {
+    BTLockFileBlock(fb);
+    if (IsamSucceeded) return true;
+    if (!AskBusyAgain(base)) return false;
+  }
+}
+
+void EndAfterDeclinedLock() {
+  EndAfterFailure("BTLockFileBlock failed.", true, kExitDone);
+}
+
+// A failed close leaves the engine as it is: its exit handling closes what
+// is still open.
+void CloseImportBase(FileBlock& fb) {
+  BTCloseFileBlock(fb);
+  if (IsamSucceeded) return;
+  ShowEngineFailure("BTCloseFileBlock failed.");
+  platform::WriteLn();
+  platform::Halt(kExitFailed);
+}
+
+// The rebuild moves the data file aside as the saved file and deletes that
+// file only once the new data file holds every record. A saved file found
+// before a rebuild is therefore the only complete copy of the records of an
+// interrupted one: it is never deleted here, and the rebuild takes it in
+// place of the data file. The engine's rebuild lock decides whether it is
+// left over or another station's rebuild in progress: only a saved file
+// that nobody holds is taken.
+namespace {
+
+// False when the fileblock was busy; any other failure ends the run.
+bool TryRebuild(const ImportBase& base) {
+  IsamProgressProc = base.progress;
+  BTRegenerateDefault(base.rebuildName, base.recordLength, static_cast<int16_t>(base.keyCount),
+                      base.keyDefs, base.keyBuilder);
+  if (IsamSucceeded) return true;
+  if (IsamErrorNum == IsamErrLockBusy) return false;
+  platform::WriteLn();
+  ShowEngineFailure(base.rebuildFailed);
+  BTReleaseIsam();
+  platform::Halt(kExitFailed);
+}
+
+// The stored records stay in the data file, without their index entries:
+// the next run's rebuild indexes them.
+[[noreturn]] void EndNotRebuilt(const ImportBase& base) {
+  platform::WriteLn();
+  ShowEngineFailure(base.rebuildFailed);
+  platform::WriteLn("The database is in use elsewhere: the rebuild was not done.");
+  BTReleaseIsam();
+  platform::Halt(kExitFailed);
+}
+
+}  // namespace
+
+void RebuildImportBase(const ImportBase& base) {
+  while (!TryRebuild(base)) {
+    if (!OnNetwork() || !AskBusyAgain(base)) EndNotRebuilt(base);
+  }
+}
+
+void RebuildBeforeImport(const ImportBase& base) {
+  while (!TryRebuild(base)) {
+    if (!OnNetwork()) EndNotRebuilt(base);
+    if (!AskBusyAgain(base)) EndAfterDeclinedLock();
+  }
 }
 
 }  // namespace importer
