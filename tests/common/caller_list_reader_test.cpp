@@ -15,7 +15,8 @@
 #include "platform/text_file.h"
 #include "tests/common/caller_bytes.h"
 #include "tests/common/caller_list_text.h"
-#include "tests/platform/scratch_dir.h"
+#include "tests/support/files.h"
+#include "tests/support/scratch_folder.h"
 
 namespace {
 
@@ -32,7 +33,7 @@ struct Stored {
 };
 
 std::vector<Stored> ReadList(const std::string& fileBytes) {
-  halbtest::ScratchDir dir;
+  halbtest::ScratchFolder dir;
   dir.Write("CALLERS.LST", fileBytes);
   platform::TextFile in;
   EXPECT_EQ(in.OpenRead(dir.File("CALLERS.LST")), 0);
@@ -379,7 +380,7 @@ TEST(ReadCallerList, FilesWithoutBlocks) {
 
 // The screen and the list's close belong to the program that reads it.
 TEST(ReadCallerList, WritesNothingOnTheConsole) {
-  halbtest::ScratchDir dir;
+  halbtest::ScratchFolder dir;
   const int out = open(dir.File("OUT").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   platform::ConsoleAttach(out, out, false, platform::kModeColour);
   ReadList(Block({"NAME [ANNA]"}));

@@ -8,7 +8,8 @@
 #include "common/caller_list_writer.h"
 #include "platform/text_file.h"
 #include "tests/common/caller_bytes.h"
-#include "tests/platform/scratch_dir.h"
+#include "tests/support/files.h"
+#include "tests/support/scratch_folder.h"
 #include "text/text_ops.h"
 
 namespace {
@@ -19,7 +20,7 @@ using halbtest::PutText;
 using Bytes = std::vector<uint8_t>;
 
 std::vector<Bytes> RoundTrip(const std::vector<CallerValues>& blocks) {
-  halbtest::ScratchDir dir;
+  halbtest::ScratchFolder dir;
   {
     platform::TextFile out;
     EXPECT_EQ(out.Create(dir.File("CALLERS.LST")), 0);

@@ -7,7 +7,8 @@
 
 #include "platform/text_file.h"
 #include "tests/common/caller_list_text.h"
-#include "tests/platform/scratch_dir.h"
+#include "tests/support/files.h"
+#include "tests/support/scratch_folder.h"
 
 namespace {
 
@@ -29,7 +30,7 @@ CallerValues CfgdumpStyleValues(const std::string& name) {
 }
 
 std::string WriteBlocks(const std::vector<std::pair<int32_t, CallerValues>>& blocks) {
-  halbtest::ScratchDir dir;
+  halbtest::ScratchFolder dir;
   platform::TextFile out;
   EXPECT_EQ(out.Create(dir.File("CALLERS.LST")), 0);
   for (const auto& [number, values] : blocks) WriteCallerBlock(out, number, values);

@@ -10,7 +10,8 @@
 
 #include "common/host_config.h"
 #include "platform/console.h"
-#include "tests/platform/scratch_dir.h"
+#include "tests/support/files.h"
+#include "tests/support/scratch_folder.h"
 
 namespace {
 
@@ -41,8 +42,8 @@ class HostConfigTest : public ::testing::Test {
     return {u.Name.Get(), u.Password.Get(), u.Ansi, u.Security, u.DataPhone.Get()};
   }
 
-  halbtest::ScratchDir dir_;
-  halbtest::CurrentDir cwd_;
+  halbtest::ScratchFolder dir_;
+  halbtest::CurrentFolder cwd_;
 };
 
 TEST_F(HostConfigTest, TimeLimitRules) {

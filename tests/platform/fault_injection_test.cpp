@@ -9,7 +9,8 @@
 #include <string>
 
 #include "platform/dos_file.h"
-#include "tests/platform/scratch_dir.h"
+#include "tests/support/files.h"
+#include "tests/support/scratch_folder.h"
 
 namespace {
 
@@ -18,7 +19,6 @@ using namespace platform;
 class FaultSeam : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(dir_.Ok());
     dir_.Write("F", std::string(1024, 'A'));  // on disk before the arming
   }
   void TearDown() override { ArmFault(""); }
@@ -66,7 +66,7 @@ class FaultSeam : public ::testing::Test {
     return DosClose(h) == kDosOk && DosOpen(F(), kReadWrite, h) == kDosOk;
   }
 
-  halbtest::ScratchDir dir_;
+  halbtest::ScratchFolder dir_;
 };
 
 const std::string kCommitted = std::string(600, 'B') + std::string(424, 'A');

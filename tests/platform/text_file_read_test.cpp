@@ -7,7 +7,8 @@
 #include <vector>
 
 #include "platform/text_file.h"
-#include "tests/platform/scratch_dir.h"
+#include "tests/support/files.h"
+#include "tests/support/scratch_folder.h"
 
 namespace {
 
@@ -18,7 +19,7 @@ constexpr char kCtrlZ = '\x1a';
 // Reads every line the way the programs do: while not at the end, read a
 // line. A reader that never reaches its end is stopped and reported.
 Lines ReadAllLines(const std::string& bytes, bool* stopped = nullptr) {
-  halbtest::ScratchDir dir;
+  halbtest::ScratchFolder dir;
   dir.Write("IN.TXT", bytes);
   platform::TextFile file;
   EXPECT_EQ(file.OpenRead(dir.File("IN.TXT")), 0);
@@ -136,7 +137,7 @@ TEST(TextFileRead, LinesAcrossBufferBoundaries) {
 }
 
 TEST(TextFileOpen, MissingFileOrFolderGivesTheDosCode) {
-  halbtest::ScratchDir dir;
+  halbtest::ScratchFolder dir;
   platform::TextFile file;
   EXPECT_EQ(file.OpenRead(dir.File("NONE.TXT")), 2);
   EXPECT_FALSE(file.IsOpen());
@@ -145,7 +146,7 @@ TEST(TextFileOpen, MissingFileOrFolderGivesTheDosCode) {
 }
 
 TEST(TextFileOpen, NamesMatchWithoutCase) {
-  halbtest::ScratchDir dir;
+  halbtest::ScratchFolder dir;
   dir.Write("corventa.cnf", "abc\r\n");
   platform::TextFile file;
   ASSERT_EQ(file.OpenRead(dir.File("CORVENTA.CNF")), 0);

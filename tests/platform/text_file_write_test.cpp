@@ -6,12 +6,13 @@
 #include <string>
 
 #include "platform/text_file.h"
-#include "tests/platform/scratch_dir.h"
+#include "tests/support/files.h"
+#include "tests/support/scratch_folder.h"
 
 namespace {
 
 TEST(TextFileWrite, LinesEndWithCrLf) {
-  halbtest::ScratchDir dir;
+  halbtest::ScratchFolder dir;
   platform::TextFile file;
   ASSERT_EQ(file.Create(dir.File("OUT.LST")), 0);
   EXPECT_TRUE(file.IsOpen());
@@ -26,7 +27,7 @@ TEST(TextFileWrite, LinesEndWithCrLf) {
 }
 
 TEST(TextFileWrite, CreateReplacesAnExistingFile) {
-  halbtest::ScratchDir dir;
+  halbtest::ScratchFolder dir;
   dir.Write("OUT.LST", std::string(5000, 'z'));
   platform::TextFile file;
   ASSERT_EQ(file.Create(dir.File("OUT.LST")), 0);
@@ -36,7 +37,7 @@ TEST(TextFileWrite, CreateReplacesAnExistingFile) {
 }
 
 TEST(TextFileWrite, NothingWrittenLeavesAnEmptyFile) {
-  halbtest::ScratchDir dir;
+  halbtest::ScratchFolder dir;
   dir.Write("OUT.LST", "old");
   platform::TextFile file;
   ASSERT_EQ(file.Create(dir.File("OUT.LST")), 0);
@@ -46,7 +47,7 @@ TEST(TextFileWrite, NothingWrittenLeavesAnEmptyFile) {
 }
 
 TEST(TextFileWrite, CreateFailsOnAFolderOrAMissingPath) {
-  halbtest::ScratchDir dir;
+  halbtest::ScratchFolder dir;
   std::filesystem::create_directory(dir.File("SUB"));
   platform::TextFile file;
   EXPECT_NE(file.Create(dir.File("SUB")), 0);

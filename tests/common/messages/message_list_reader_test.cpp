@@ -6,7 +6,7 @@
 #include <sstream>
 #include <vector>
 
-#include "scratch_dir.h"
+#include "tests/common/messages/console_capture.h"
 
 namespace {
 
@@ -61,7 +61,7 @@ struct Case {
   std::vector<Stored> expected;
 };
 
-class MessageListReaderTest : public ScratchDirTest {
+class MessageListReaderTest : public ConsoleCaptureTest {
  protected:
   std::vector<Stored> Read(const std::string& list) {
     WriteFile("MESSAGES.LST", list);

@@ -1,7 +1,6 @@
 #include "tests/isam/btree/btree_fixture.h"
 
 #include <cstdio>
-#include <random>
 
 #include "isam/btree/btree.h"
 #include "isam/dos/status.h"
@@ -9,15 +8,6 @@
 namespace btree_test {
 
 namespace {
-
-std::filesystem::path FreshFolder() {
-  std::random_device device;
-  std::uniform_int_distribution<uint64_t> pick;
-  auto dir =
-      std::filesystem::temp_directory_path() / ("btree_test_" + std::to_string(pick(device)));
-  std::filesystem::create_directories(dir);
-  return dir;
-}
 
 std::string Call(const char* op, uint16_t k, int32_t r, const std::string& s) {
   return std::string(op) + "(key " + std::to_string(k) + ", record " + std::to_string(r) + ", \"" +
@@ -33,9 +23,8 @@ std::string Num(int value, int width) {
 }
 
 void BtreeTest::SetUp() {
-  oldDir_ = std::filesystem::current_path();
-  dir_ = FreshFolder();
-  std::filesystem::current_path(dir_);
+  folder_.emplace();
+  current_.emplace(folder_->Path());
   poolCounts_ = BTInitIsam(0, kMinimalPool, 8);
   ASSERT_TRUE(IsamSucceeded) << IsamErrorNum;
 }
@@ -43,9 +32,8 @@ void BtreeTest::SetUp() {
 void BtreeTest::TearDown() {
   if (fb_ != nullptr) BTCloseFileBlock(fb_);
   BTReleaseIsam();
-  std::filesystem::current_path(oldDir_);
-  std::error_code ignored;
-  std::filesystem::remove_all(dir_, ignored);
+  current_.reset();
+  folder_.reset();
 }
 
 void BtreeTest::CreateAndOpen(std::vector<KeySpec> keys) {

@@ -5,12 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "isam/isam.h"
 #include "tests/isam/btree/index_image.h"
+#include "tests/support/scratch_folder.h"
 
 namespace btree_test {
 
@@ -69,8 +70,8 @@ class BtreeTest : public ::testing::Test {
   int32_t poolCounts_ = 0;
 
  private:
-  std::filesystem::path oldDir_;
-  std::filesystem::path dir_;
+  std::optional<halbtest::ScratchFolder> folder_;
+  std::optional<halbtest::CurrentFolder> current_;
 };
 
 // A decimal number of fixed width, so that string order is number order.

@@ -8,7 +8,7 @@
 #include "isam/dos/status.h"
 #include "platform/fault_injection.h"
 #include "platform/process.h"
-#include "tests/isam/engine_fixture.h"
+#include "tests/support/engine_fixture.h"
 
 using namespace isam;
 

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "platform/fault_injection.h"
-#include "tests/isam/engine_fixture.h"
+#include "tests/support/engine_fixture.h"
 
 namespace {
 

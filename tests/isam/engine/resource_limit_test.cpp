@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "isam/isam.h"
-#include "tests/isam/engine_fixture.h"
+#include "tests/support/engine_fixture.h"
 
 namespace {
 

@@ -4,27 +4,22 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "isam/ems_heap.h"
 #include "isam/isam.h"
-#include "tests/isam/engine_fixture.h"
 #include "tests/support/child_entry.h"
+#include "tests/support/engine_fixture.h"
+#include "tests/support/program_run.h"
 
 namespace {
 
-// Runs a child entry of this program with `env` set; its exit code, and
-// its standard output in `out`.
+// Runs a child entry of this program with `env` ("NAME=value") set; its
+// exit code, and its standard output in `out`.
 int RunChild(const std::string& env, const std::string& entry, std::string& out) {
-  std::string command = "env " + halbtest::ChildEntrySetting(entry) + " " + env + " '" +
-                        halbtest::SelfPath() + "' > child.out 2>/dev/null";
-  int status = std::system(command.c_str());
-  std::ifstream in("child.out");
-  std::stringstream text;
-  text << in.rdbuf();
-  out = text.str();
-  return (status >> 8) & 0xFF;
+  const halbtest::RunResult child = halbtest::RunProgram(
+      {.program = halbtest::SelfPath(), .env = {halbtest::ChildEntrySetting(entry), env}});
+  out = child.out;
+  return child.exitCode;
 }
 
 HALB_CHILD_ENTRY(HeapIsSetUpBeforeMain) {

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "isam/dos/error_numbers.h"
-#include "tests/isam/engine_fixture.h"
+#include "tests/support/engine_fixture.h"
 
 using namespace isam;
 

@@ -13,8 +13,9 @@
 #include "isam/memory/ems_heap_internal.h"
 #include "platform/ems.h"
 #include "platform/process.h"
-#include "tests/isam/engine_fixture.h"
 #include "tests/support/child_entry.h"
+#include "tests/support/engine_fixture.h"
+#include "tests/support/program_run.h"
 
 using namespace isam;
 
@@ -172,11 +173,11 @@ HALB_CHILD_ENTRY(ChangeAndDie) {
 TEST_F(FileBlockTest, MarkerLeftByADeadProgramForcesARebuild) {
   CreateAndOpen("DATA");
   BTCloseFileBlock(fb_);
-  std::string command = "env " + halbtest::ChildEntrySetting("ChangeAndDie") + " ISAM_CHILD_DIR='" +
-                        std::filesystem::current_path().string() + "' '" + halbtest::SelfPath() +
-                        "' >/dev/null";
-  int status = std::system(command.c_str());
-  ASSERT_EQ((status >> 8) & 0xFF, 7);  // the exit code
+  const halbtest::RunResult child =
+      halbtest::RunProgram({.program = halbtest::SelfPath(),
+                            .env = {halbtest::ChildEntrySetting("ChangeAndDie"),
+                                    "ISAM_CHILD_DIR=" + std::filesystem::current_path().string()}});
+  ASSERT_EQ(child.exitCode, 7);
   EXPECT_EQ(ReadBytes("DATA.DAT")[20], 1);
   BTOpenFileBlock(fb_, "DATA", false, false, false, false);
   EXPECT_EQ(IsamErrorNum, kErrMustRebuild);

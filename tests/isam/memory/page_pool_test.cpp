@@ -12,7 +12,7 @@
 #include "isam/fileblock/index_page.h"
 #include "isam/memory/ems_heap_internal.h"
 #include "platform/ems.h"
-#include "tests/isam/engine_fixture.h"
+#include "tests/support/engine_fixture.h"
 
 using namespace isam;
 

@@ -17,8 +17,8 @@
 #include "platform/clock.h"
 #include "platform/fault_injection.h"
 #include "platform/process.h"
-#include "tests/isam/engine_fixture.h"
 #include "tests/isam/network/station.h"
+#include "tests/support/engine_fixture.h"
 
 using namespace isam;
 

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <fstream>
 #include <iterator>
-#include <random>
 
 #include "platform/process.h"
 #include "tests/isam/rebuild/index_dump.h"
@@ -175,11 +174,8 @@ size_t OpenFileCount() {
 }
 
 void RebuildTest::SetUp() {
-  old_ = std::filesystem::current_path();
-  std::random_device rd;
-  dir_ = std::filesystem::temp_directory_path() / ("rebuild_test_" + std::to_string(rd()));
-  std::filesystem::create_directories(dir_);
-  std::filesystem::current_path(dir_);
+  folder_.emplace();
+  current_.emplace(folder_->Path());
   keyBuilderCalls = 0;
   progressCalls.clear();
   progressStopAt = 0;
@@ -194,8 +190,8 @@ void RebuildTest::TearDown() {
   IsamProgressProc = nullptr;
   platform::SetFreeMemory(-1);
   BTReleaseIsam();
-  std::filesystem::current_path(old_);
-  std::filesystem::remove_all(dir_);
+  current_.reset();
+  folder_.reset();
 }
 
 void SaveElsewhereTest::SetUp() {

@@ -7,10 +7,12 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "isam/isam.h"
+#include "tests/support/scratch_folder.h"
 
 using Bytes = std::vector<uint8_t>;
 
@@ -85,11 +87,11 @@ class RebuildTest : public ::testing::Test {
  protected:
   void SetUp() override;
   void TearDown() override;
-  const std::filesystem::path& Dir() const { return dir_; }
+  std::filesystem::path Dir() const { return folder_->Path(); }
 
  private:
-  std::filesystem::path old_;
-  std::filesystem::path dir_;
+  std::optional<halbtest::ScratchFolder> folder_;
+  std::optional<halbtest::CurrentFolder> current_;
   size_t openAtStart_ = 0;
 };
 

@@ -11,6 +11,7 @@
 #include "platform/fault_injection.h"
 #include "tests/isam/rebuild/child_process.h"
 #include "tests/isam/rebuild/rebuild_fixture.h"
+#include "tests/support/program_run.h"
 
 namespace {
 
@@ -131,10 +132,10 @@ struct Target {
   // isamtool check, where the index has the data file's name.
   ::testing::AssertionResult IsamtoolFindsSound() const {
     if (index != name + ".IX") return ::testing::AssertionSuccess();
-    const std::string command = std::string(HALB_BIN_ISAMTOOL) + " check " + name + " >/dev/null";
-    const int status = std::system(command.c_str());
-    if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "isamtool check fails: " << status;
+    const halbtest::RunResult check =
+        halbtest::RunProgram({.program = HALB_BIN_ISAMTOOL, .args = {"check", name}});
+    if (check.exitCode == 0) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "isamtool check fails: " << check.exitCode;
   }
   // A rebuild that returned left a fileblock that opens, whole.
   ::testing::AssertionResult OpensComplete(const Original& o) const {

@@ -8,9 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "tests/platform/scratch_dir.h"
+#include "tests/support/files.h"
+#include "tests/support/program_run.h"
+#include "tests/support/scratch_folder.h"
 #include "tests/tools/cfgdump/cfgdump_expected.h"
-#include "tests/tools/cfgdump/run_program.h"
+#include "tests/tools/cfgdump/program_copy.h"
 
 namespace {
 
@@ -44,9 +46,14 @@ const std::vector<Entry> kConfigEntries = {
 
 class CfgdumpTest : public ::testing::Test {
  protected:
-  halbtest::RunResult Run(const halbtest::RunOptions& options = {}) {
-    halbtest::RunResult r = halbtest::RunProgram(program_, dir_.Path(), options);
-    EXPECT_FALSE(r.hung) << "cfgdump did not end";
+  // A run as nobody when `unprivileged`, so that file modes bind.
+  halbtest::RunResult Run(const std::vector<std::string>& args = {}, bool unprivileged = false) {
+    halbtest::RunResult r = halbtest::RunProgram({.program = program_,
+                                                  .folder = dir_.Path(),
+                                                  .args = args,
+                                                  .unprivileged = unprivileged,
+                                                  .timeLimitSeconds = 30});
+    EXPECT_FALSE(r.timedOut) << "cfgdump did not end";
     EXPECT_EQ(r.err, "") << "nothing goes to standard error";
     return r;
   }
@@ -63,7 +70,7 @@ class CfgdumpTest : public ::testing::Test {
     program_ = copy_->Path();
     return true;
   }
-  halbtest::ScratchDir dir_;
+  halbtest::ScratchFolder dir_;
   std::string program_ = kCfgdump;
   std::unique_ptr<halbtest::ProgramCopy> copy_;
 };
@@ -75,7 +82,7 @@ TEST_F(CfgdumpTest, WritesOneBlockPerUserEntry) {
   EXPECT_EQ(dir_.Read("CALLERS.LST"), halbtest::ListFor(kConfigEntries, 45));
   EXPECT_EQ(r.out, halbtest::StreamFor(kConfigLines, kConfigEntries));
   EXPECT_EQ(dir_.Read("CORVENTA.CNF"), kConfig);
-  EXPECT_EQ(halbtest::FolderNames(dir_.Path()), (Names{"CALLERS.LST", "CORVENTA.CNF"}));
+  EXPECT_EQ(halbtest::FolderEntries(dir_.Path()), (Names{"CALLERS.LST", "CORVENTA.CNF"}));
 }
 
 TEST_F(CfgdumpTest, WithoutTimeLimitEveryCallerGetsSixtyMinutes) {
@@ -122,7 +129,7 @@ TEST_F(CfgdumpTest, AtMostFiveHundredBlocks) {
 
 TEST_F(CfgdumpTest, ArgumentsArePassedOver) {
   dir_.Write("CORVENTA.CNF", kConfig);
-  const halbtest::RunResult r = Run({{"/?", "OTHER.CNF", "-h"}});
+  const halbtest::RunResult r = Run({"/?", "OTHER.CNF", "-h"});
   EXPECT_EQ(r.exitCode, 0);
   EXPECT_EQ(dir_.Read("CALLERS.LST"), halbtest::ListFor(kConfigEntries, 45));
   EXPECT_EQ(r.out, halbtest::StreamFor(kConfigLines, kConfigEntries));
@@ -160,7 +167,7 @@ TEST_F(CfgdumpTest, MissingConfigEndsWithCodeOne) {
   const halbtest::RunResult r = Run();
   EXPECT_EQ(r.exitCode, 1);
   EXPECT_EQ(r.out, halbtest::MissingConfigStream());
-  EXPECT_TRUE(halbtest::FolderNames(dir_.Path()).empty()) << "no CALLERS.LST is created";
+  EXPECT_TRUE(halbtest::FolderEntries(dir_.Path()).empty()) << "no CALLERS.LST is created";
 }
 
 TEST_F(CfgdumpTest, MissingConfigLeavesAnExistingListAlone) {
@@ -178,7 +185,7 @@ TEST_F(CfgdumpTest, ConfigThatIsAFolderCountsAsMissing) {
   const halbtest::RunResult r = Run();
   EXPECT_EQ(r.exitCode, 1);
   EXPECT_EQ(r.out, halbtest::MissingConfigStream());
-  EXPECT_EQ(halbtest::FolderNames(dir_.Path()), (Names{"CORVENTA.CNF"}));
+  EXPECT_EQ(halbtest::FolderEntries(dir_.Path()), (Names{"CORVENTA.CNF"}));
 }
 
 TEST_F(CfgdumpTest, ListThatIsAFolderCannotBeCreated) {
@@ -189,10 +196,10 @@ TEST_F(CfgdumpTest, ListThatIsAFolderCannotBeCreated) {
   EXPECT_EQ(r.exitCode, 1);
   EXPECT_EQ(r.out, halbtest::CreateErrorStream(kConfigLines));
   EXPECT_TRUE(fs::is_directory(dir_.File("CALLERS.LST")));
-  EXPECT_EQ(halbtest::FolderNames(dir_.File("CALLERS.LST")), (Names{"KEEP.TXT"}));
+  EXPECT_EQ(halbtest::FolderEntries(dir_.File("CALLERS.LST")), (Names{"KEEP.TXT"}));
   EXPECT_EQ(dir_.Read("CALLERS.LST/KEEP.TXT"), "keep");
   EXPECT_EQ(dir_.Read("CORVENTA.CNF"), kConfig);
-  EXPECT_EQ(halbtest::FolderNames(dir_.Path()), (Names{"CALLERS.LST", "CORVENTA.CNF"}));
+  EXPECT_EQ(halbtest::FolderEntries(dir_.Path()), (Names{"CALLERS.LST", "CORVENTA.CNF"}));
 }
 
 // Run unprivileged so that the file's mode binds even when the tests run as
@@ -207,14 +214,14 @@ TEST_F(CfgdumpTest, ReadOnlyListCannotBeCreated) {
   fs::permissions(dir_.Path(), fs::perms::owner_all | fs::perms::group_read |
                                    fs::perms::group_exec | fs::perms::others_read |
                                    fs::perms::others_exec);
-  const halbtest::RunResult r = Run({{}, /*unprivileged=*/true});
+  const halbtest::RunResult r = Run({}, /*unprivileged=*/true);
   EXPECT_EQ(r.exitCode, 1);
   EXPECT_EQ(r.out, halbtest::CreateErrorStream(kConfigLines));
   EXPECT_EQ(dir_.Read("CALLERS.LST"), "read-only list\r\n");
   EXPECT_EQ(fs::status(dir_.File("CALLERS.LST")).permissions() & fs::perms::all,
             fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
   EXPECT_EQ(dir_.Read("CORVENTA.CNF"), kConfig);
-  EXPECT_EQ(halbtest::FolderNames(dir_.Path()), (Names{"CALLERS.LST", "CORVENTA.CNF"}));
+  EXPECT_EQ(halbtest::FolderEntries(dir_.Path()), (Names{"CALLERS.LST", "CORVENTA.CNF"}));
 }
 
 TEST_F(CfgdumpTest, UnreadableConfigCountsAsMissing) {
@@ -224,10 +231,10 @@ TEST_F(CfgdumpTest, UnreadableConfigCountsAsMissing) {
   fs::permissions(dir_.File("CORVENTA.CNF"), fs::perms::none);
   fs::permissions(dir_.Path(), fs::perms::owner_all | fs::perms::others_read |
                                    fs::perms::others_write | fs::perms::others_exec);
-  const halbtest::RunResult r = Run({{}, /*unprivileged=*/true});
+  const halbtest::RunResult r = Run({}, /*unprivileged=*/true);
   EXPECT_EQ(r.exitCode, 1);
   EXPECT_EQ(r.out, halbtest::MissingConfigStream());
-  EXPECT_EQ(halbtest::FolderNames(dir_.Path()), (Names{"CORVENTA.CNF"}));
+  EXPECT_EQ(halbtest::FolderEntries(dir_.Path()), (Names{"CORVENTA.CNF"}));
 }
 
 // Every write to the list fails (a full disk): nothing is reported and the

@@ -8,14 +8,21 @@
 #include <string>
 #include <vector>
 
-#include "tests/tools/halb_api/program_run.h"
+#include "tests/support/files.h"
+#include "tests/support/program_run.h"
+#include "tests/support/scratch_folder.h"
+#include "tests/tools/halb_api/request_record.h"
 
 namespace halb_api_test {
 
+using halbtest::RunOptions;
+using halbtest::RunProgram;
+using halbtest::RunResult;
+
 class HalbApiFixture {
  protected:
-  TempFolder home;       // holds the program and its request file
-  TempFolder elsewhere;  // the current folder of every run
+  halbtest::ScratchFolder home;       // holds the program and its request file
+  halbtest::ScratchFolder elsewhere;  // the current folder of every run
   const std::string program = InstallProgram(home.Path());
   const std::string requestFile = home / "HALB_API.DAT";
 
@@ -37,7 +44,8 @@ class HalbApiFixture {
   }
 
   void ExpectNothingElsewhere() const {
-    EXPECT_TRUE(FolderEntries(elsewhere.Path()).empty()) << "a file appeared in the current folder";
+    EXPECT_TRUE(halbtest::FolderEntries(elsewhere.Path()).empty())
+        << "a file appeared in the current folder";
   }
 };
 

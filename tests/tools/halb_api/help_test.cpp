@@ -1,16 +1,13 @@
 // The help pages: as a redirected stream, ended by keys on standard input,
 // and on a real 80 x 25 terminal.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <chrono>
-#include <cstdlib>
 #include <ostream>
 #include <string>
-#include <thread>
 #include <vector>
 
-#include "tests/support/tmux.h"
+#include "tests/support/files.h"
+#include "tests/support/terminal.h"
 #include "tests/tools/halb_api/halb_api_fixture.h"
 
 namespace halb_api_test {
@@ -21,7 +18,7 @@ const std::string kHelpFixture =
 
 // The six pages of the fixture, each from its title line on.
 std::vector<std::string> HelpPages() {
-  const std::string help = ReadFile(kHelpFixture);
+  const std::string help = halbtest::ReadFile(kHelpFixture);
   std::vector<std::string> pages;
   size_t start = 0;
   while (start < help.size()) {
@@ -45,8 +42,8 @@ class HelpTest : public HalbApiFixture, public testing::Test {};
 TEST_F(HelpTest, RedirectedRunWritesAllPages) {
   const RunResult run = RunWith({});
   EXPECT_EQ(run.exitCode, 1);
-  EXPECT_EQ(run.output, ReadFile(kHelpFixture));
-  EXPECT_FALSE(FileExists(requestFile));
+  EXPECT_EQ(run.out, halbtest::ReadFile(kHelpFixture));
+  EXPECT_FALSE(halbtest::FileExists(requestFile));
   ExpectNothingElsewhere();
 }
 
@@ -65,7 +62,7 @@ class HelpKeysTest : public HalbApiFixture, public testing::TestWithParam<KeysCa
 TEST_P(HelpKeysTest, QOrXEndsAtOnce) {
   const RunResult run = RunWith({}, GetParam().keys);
   EXPECT_EQ(run.exitCode, 1);
-  EXPECT_EQ(run.output, FirstPages(GetParam().pagesShown));
+  EXPECT_EQ(run.out, FirstPages(GetParam().pagesShown));
 }
 
 INSTANTIATE_TEST_SUITE_P(HalbApi, HelpKeysTest,
@@ -80,83 +77,45 @@ INSTANTIATE_TEST_SUITE_P(HalbApi, HelpKeysTest,
                            return std::string(info.param.name);
                          });
 
-// A private tmux server with one 80 x 25 window running HALB_API; the exit
-// code goes to a file, and the window stays open after the program ends.
-class Terminal {
- public:
-  Terminal(const std::string& program, const std::string& folder, const std::string& rcFile)
-      : socket_("halb_api_test_" + std::to_string(getpid())) {
-    const std::string command =
-        "cd " + folder + " && " + program + "; echo $? > " + rcFile + "; sleep 600";
-    Tmux("new-session -d -x 80 -y 25 '" + command + "'");
-  }
-  ~Terminal() { Tmux("kill-server"); }
-
-  std::string Screen() const {
-    const std::string file = "/tmp/" + socket_ + ".screen";
-    Tmux("capture-pane -p > " + file);
-    const std::string screen = ReadFile(file);
-    std::remove(file.c_str());
-    return screen;
-  }
-  void Keys(const std::string& keys) const { Tmux("send-keys -l '" + keys + "'"); }
-
-  // Waits until the screen holds `text`; a generous bound only keeps a
-  // broken program from hanging the suite.
-  bool WaitFor(const std::string& text) const {
-    for (int tries = 0; tries < 200; ++tries) {
-      if (Screen().find(text) != std::string::npos) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return false;
-  }
-
- private:
-  int Tmux(const std::string& arguments) const {
-    return std::system(("tmux -L " + socket_ + " -f /dev/null " + arguments).c_str());
-  }
-  std::string socket_;
-};
-
-std::string WaitForExitCode(const std::string& rcFile) {
-  for (int tries = 0; tries < 200; ++tries) {
-    const std::string rc = ReadFile(rcFile);
-    if (!rc.empty() && rc.back() == '\n') return rc.substr(0, rc.size() - 1);
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-  return "(no exit)";
+// HALB_API on a terminal whose screen stays as the program left it.
+halbtest::Terminal StartOnTerminal(const std::string& program, const std::string& folder) {
+  return halbtest::Terminal(folder, halbtest::ShellQuoted(program), {.exitLine = false});
 }
 
-std::string FirstLine(const std::string& screen) {
-  return screen.substr(0, screen.find('\n'));
+// The screen as one text, a line a row.
+std::string Text(const halbtest::Rows& rows) {
+  std::string text;
+  for (const std::string& row : rows) text += row + "\n";
+  return text;
 }
 
 TEST_F(HelpTest, TerminalXOnFirstPageEndsWithoutSecondPage) {
   HALB_SKIP_WITHOUT_TMUX();
-  const std::string rcFile = elsewhere / "rc";
-  Terminal terminal(program, elsewhere.Path(), rcFile);
-  ASSERT_TRUE(terminal.WaitFor("DOS command line.")) << terminal.Screen();
-  EXPECT_EQ(FirstLine(terminal.Screen()), "HALB_API.EXE (Ver 12.4) by Quendel");
+  halbtest::Terminal terminal = StartOnTerminal(program, elsewhere.Path());
+  const halbtest::Rows first = terminal.WaitFor("DOS command line.");
+  ASSERT_FALSE(HasFailure());
+  EXPECT_EQ(first.at(0), "HALB_API.EXE (Ver 12.4) by Quendel");
   terminal.Keys("x");
-  EXPECT_EQ(WaitForExitCode(rcFile), "1");
-  const std::string screen = terminal.Screen();
+  EXPECT_EQ(terminal.WaitForExit(), 1);
+  const std::string screen = Text(terminal.Screen());
   EXPECT_NE(screen.find("Compatible with [HALBERON Release 2.01]"), std::string::npos) << screen;
   EXPECT_EQ(screen.find("(Ver 12.3)"), std::string::npos) << screen;
 }
 
 TEST_F(HelpTest, TerminalKeyShowsNextPageOnClearedScreen) {
   HALB_SKIP_WITHOUT_TMUX();
-  const std::string rcFile = elsewhere / "rc";
-  Terminal terminal(program, elsewhere.Path(), rcFile);
-  ASSERT_TRUE(terminal.WaitFor("DOS command line.")) << terminal.Screen();
+  halbtest::Terminal terminal = StartOnTerminal(program, elsewhere.Path());
+  terminal.WaitFor("DOS command line.");
+  ASSERT_FALSE(HasFailure());
   terminal.Keys(" ");
-  ASSERT_TRUE(terminal.WaitFor("news1.g01 news2.g01")) << terminal.Screen();
-  const std::string screen = terminal.Screen();
-  EXPECT_EQ(FirstLine(screen), "HALB_API.EXE (Ver 12.3) by Quendel");
+  const halbtest::Rows rows = terminal.WaitFor("news1.g01 news2.g01");
+  ASSERT_FALSE(HasFailure());
+  const std::string screen = Text(rows);
+  EXPECT_EQ(rows.at(0), "HALB_API.EXE (Ver 12.3) by Quendel");
   EXPECT_EQ(screen.find("Compatible with"), std::string::npos) << screen;
   EXPECT_EQ(screen.find("DOS command line."), std::string::npos) << screen;
   terminal.Keys("Q");
-  EXPECT_EQ(WaitForExitCode(rcFile), "1");
+  EXPECT_EQ(terminal.WaitForExit(), 1);
 }
 
 }  // namespace

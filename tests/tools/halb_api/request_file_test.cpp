@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/files.h"
+#include "tests/support/scratch_folder.h"
 #include "tests/tools/halb_api/halb_api_fixture.h"
 
 namespace halb_api_test {
@@ -30,8 +32,8 @@ TEST_F(RequestFileTest, InitInAnyCaseWritesBuiltInRecord) {
     fs::remove(requestFile);
     const RunResult run = RunWith(args);
     EXPECT_EQ(run.exitCode, 0) << args[0];
-    EXPECT_EQ(run.output, "") << args[0];
-    EXPECT_EQ(ReadFile(requestFile), BuiltInFile()) << args[0];
+    EXPECT_EQ(run.out, "") << args[0];
+    EXPECT_EQ(halbtest::ReadFile(requestFile), BuiltInFile()) << args[0];
   }
   ExpectNothingElsewhere();
 }
@@ -39,44 +41,44 @@ TEST_F(RequestFileTest, InitInAnyCaseWritesBuiltInRecord) {
 TEST_F(RequestFileTest, InitReplacesChangedLongerFileOfOtherVersion) {
   std::string file = ChangedFile() + std::string(45, '\xEE');
   file[kVersionOffset] = 11;
-  WriteFile(requestFile, file);
+  halbtest::WriteFile(requestFile, file);
   EXPECT_EQ(RunWith({"init"}).exitCode, 0);
-  EXPECT_EQ(ReadFile(requestFile), BuiltInFile());
+  EXPECT_EQ(halbtest::ReadFile(requestFile), BuiltInFile());
 }
 
 TEST_F(RequestFileTest, MissingFileCannotBeRead) {
   const RunResult run = RunWith({"1"});
   EXPECT_EQ(run.exitCode, 3);
-  EXPECT_EQ(run.output, CannotRead());
-  EXPECT_FALSE(FileExists(requestFile));
+  EXPECT_EQ(run.out, CannotRead());
+  EXPECT_FALSE(halbtest::FileExists(requestFile));
   ExpectNothingElsewhere();
 }
 
 TEST_F(RequestFileTest, FileShorterThanRecordCannotBeRead) {
   for (const size_t length : {size_t{0}, size_t{1}, kRecordSize - 1}) {
     const std::string file = BuiltInFile().substr(0, length);
-    WriteFile(requestFile, file);
+    halbtest::WriteFile(requestFile, file);
     const RunResult run = RunWith({"1"});
     EXPECT_EQ(run.exitCode, 3) << length;
-    EXPECT_EQ(run.output, CannotRead()) << length;
-    EXPECT_EQ(ReadFile(requestFile), file) << length;
+    EXPECT_EQ(run.out, CannotRead()) << length;
+    EXPECT_EQ(halbtest::ReadFile(requestFile), file) << length;
   }
 }
 
 TEST_F(RequestFileTest, LongerFileIsReadFromItsStartAndWrittenBackWhole) {
   const std::string first = ChangedFile();
-  WriteFile(requestFile, first + std::string(45, '\xEE'));
+  halbtest::WriteFile(requestFile, first + std::string(45, '\xEE'));
   const RunResult run = RunWith({"1"});
   EXPECT_EQ(run.exitCode, 0);
-  EXPECT_EQ(run.output, "");
-  EXPECT_EQ(ReadFile(requestFile), WithRequestLine(first, "1 "));
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(halbtest::ReadFile(requestFile), WithRequestLine(first, "1 "));
 }
 
 TEST_F(RequestFileTest, RequestRunCarriesReservedAndFlagsOver) {
   const std::string file = ChangedFile();
-  WriteFile(requestFile, file);
+  halbtest::WriteFile(requestFile, file);
   EXPECT_EQ(RunWith({"10,", "2", "x"}).exitCode, 0);
-  EXPECT_EQ(ReadFile(requestFile), WithRequestLine(file, "10, 2 X "));
+  EXPECT_EQ(halbtest::ReadFile(requestFile), WithRequestLine(file, "10, 2 X "));
 }
 
 TEST_F(RequestFileTest, OnlyFlagOneAccepts) {
@@ -84,28 +86,28 @@ TEST_F(RequestFileTest, OnlyFlagOneAccepts) {
   file[kFlagsOffset + 5 - 1] = 2;
   file[kFlagsOffset + 6 - 1] = '\xFF';
   file[kFlagsOffset + 25 - 1] = 1;
-  WriteFile(requestFile, file);
+  halbtest::WriteFile(requestFile, file);
   for (const int service : {5, 6}) {
     const RunResult run = RunWith({std::to_string(service)});
     EXPECT_EQ(run.exitCode, 6) << service;
-    EXPECT_EQ(run.output,
+    EXPECT_EQ(run.out,
               FailureOutput({"HALB_API - unsupported service " + std::to_string(service)}));
   }
-  EXPECT_EQ(ReadFile(requestFile), file);
+  EXPECT_EQ(halbtest::ReadFile(requestFile), file);
   EXPECT_EQ(RunWith({"25"}).exitCode, 0);
-  EXPECT_EQ(ReadFile(requestFile), WithRequestLine(file, "25 "));
+  EXPECT_EQ(halbtest::ReadFile(requestFile), WithRequestLine(file, "25 "));
 }
 
 TEST_F(RequestFileTest, OtherVersionIsRefusedAndKept) {
   for (const int version : {11, 13, 0, 255}) {
     std::string file = ChangedFile();
     file[kVersionOffset] = static_cast<char>(version);
-    WriteFile(requestFile, file);
+    halbtest::WriteFile(requestFile, file);
     const RunResult run = RunWith({"1"});
     EXPECT_EQ(run.exitCode, 4) << version;
-    EXPECT_EQ(run.output, FailureOutput({"HALB_API - version mismatch " + requestFile + " (Ver " +
-                                         std::to_string(version) + ".3)"}));
-    EXPECT_EQ(ReadFile(requestFile), file) << version;
+    EXPECT_EQ(run.out, FailureOutput({"HALB_API - version mismatch " + requestFile + " (Ver " +
+                                      std::to_string(version) + ".3)"}));
+    EXPECT_EQ(halbtest::ReadFile(requestFile), file) << version;
   }
 }
 
@@ -113,10 +115,10 @@ TEST_F(RequestFileTest, FolderInPlaceOfFile) {
   fs::create_directory(requestFile);
   RunResult run = RunWith({"1"});
   EXPECT_EQ(run.exitCode, 3);
-  EXPECT_EQ(run.output, CannotRead());
+  EXPECT_EQ(run.out, CannotRead());
   run = RunWith({"INIT"});
   EXPECT_EQ(run.exitCode, 2);
-  EXPECT_EQ(run.output, CannotCreate());
+  EXPECT_EQ(run.out, CannotCreate());
   EXPECT_TRUE(fs::is_directory(requestFile));
 }
 
@@ -137,14 +139,14 @@ class ShortWriteTest : public RequestFileTest, public testing::WithParamInterfac
 TEST_P(ShortWriteTest, InitFailsWithTwo) {
   const RunResult run = RunLimited({"INIT"});
   EXPECT_EQ(run.exitCode, 2);
-  EXPECT_EQ(run.output, CannotCreate());
+  EXPECT_EQ(run.out, CannotCreate());
 }
 
 TEST_P(ShortWriteTest, WriteBackFailsWithFive) {
-  WriteFile(requestFile, BuiltInFile());
+  halbtest::WriteFile(requestFile, BuiltInFile());
   const RunResult run = RunLimited({"1"});
   EXPECT_EQ(run.exitCode, 5);
-  EXPECT_EQ(run.output, CannotCreate());
+  EXPECT_EQ(run.out, CannotCreate());
 }
 
 INSTANTIATE_TEST_SUITE_P(HalbApi, ShortWriteTest, testing::Values(0L, 100L, 154L),
@@ -163,7 +165,7 @@ class FileLocationTest : public RequestFileTest {
     options.argv0 = argv0;
     options.args = args;
     options.folder = elsewhere.Path();
-    options.pathVariable = pathVariable;
+    if (!pathVariable.empty()) options.env = {"PATH=" + pathVariable};
     return RunProgram(options);
   }
 };
@@ -171,34 +173,34 @@ class FileLocationTest : public RequestFileTest {
 TEST_F(FileLocationTest, ProgramFoundAlongPath) {
   const std::string path = "/nonexistent-halb-folder:" + home.Path() + ":/usr/bin:/bin";
   EXPECT_EQ(RunAs(program, "halb_api", {"INIT"}, path).exitCode, 0);
-  EXPECT_EQ(ReadFile(requestFile), BuiltInFile());
+  EXPECT_EQ(halbtest::ReadFile(requestFile), BuiltInFile());
   ExpectNothingElsewhere();
   const RunResult run = RunAs(program, "halb_api", {"7", "120"}, path);
   EXPECT_EQ(run.exitCode, 0);
-  EXPECT_EQ(ReadFile(requestFile), WithRequestLine(BuiltInFile(), "7 120 "));
+  EXPECT_EQ(halbtest::ReadFile(requestFile), WithRequestLine(BuiltInFile(), "7 120 "));
 }
 
 TEST_F(FileLocationTest, LinkIsNotResolved) {
-  TempFolder linkFolder;
+  halbtest::ScratchFolder linkFolder;
   const std::string link = linkFolder / "halb_api";
   fs::create_symlink(program, link);
   EXPECT_EQ(RunAs(link, link, {"INIT"}).exitCode, 0);
-  EXPECT_EQ(ReadFile(linkFolder / "HALB_API.DAT"), BuiltInFile());
-  EXPECT_FALSE(FileExists(requestFile));
+  EXPECT_EQ(halbtest::ReadFile(linkFolder / "HALB_API.DAT"), BuiltInFile());
+  EXPECT_FALSE(halbtest::FileExists(requestFile));
   const RunResult run = RunAs(link, link, {"1"});
   EXPECT_EQ(run.exitCode, 0);
-  EXPECT_EQ(run.output, "");
+  EXPECT_EQ(run.out, "");
 }
 
 // DOS names ignore case: a file the host wrote in lower case is the request
 // file, and it is written back under its own name.
 TEST_F(FileLocationTest, FileInOtherCaseIsUsed) {
   const std::string lowerCase = home / "halb_api.dat";
-  WriteFile(lowerCase, BuiltInFile());
+  halbtest::WriteFile(lowerCase, BuiltInFile());
   const RunResult run = RunWith({"16"});
   EXPECT_EQ(run.exitCode, 0);
-  EXPECT_EQ(ReadFile(lowerCase), WithRequestLine(BuiltInFile(), "16 "));
-  EXPECT_FALSE(FileExists(requestFile));
+  EXPECT_EQ(halbtest::ReadFile(lowerCase), WithRequestLine(BuiltInFile(), "16 "));
+  EXPECT_FALSE(halbtest::FileExists(requestFile));
 }
 
 // A folder path far beyond 127 characters still names the file beside the
@@ -210,12 +212,12 @@ TEST_F(FileLocationTest, LongFolderPathIsKeptWhole) {
   const std::string deepFile = deep + "/HALB_API.DAT";
   RunResult run = RunAs(deepProgram, deepProgram, {"1"});
   EXPECT_EQ(run.exitCode, 3);
-  EXPECT_EQ(run.output, FailureOutput({"HALB_API - cannot read " + deepFile, "",
-                                       "Type \"HALB_API init\" to initialize"}));
+  EXPECT_EQ(run.out, FailureOutput({"HALB_API - cannot read " + deepFile, "",
+                                    "Type \"HALB_API init\" to initialize"}));
   EXPECT_EQ(RunAs(deepProgram, deepProgram, {"INIT"}).exitCode, 0);
   EXPECT_EQ(RunAs(deepProgram, deepProgram, {"13"}).exitCode, 0);
-  EXPECT_EQ(ReadFile(deepFile), WithRequestLine(BuiltInFile(), "13 "));
-  EXPECT_FALSE(FileExists(requestFile));
+  EXPECT_EQ(halbtest::ReadFile(deepFile), WithRequestLine(BuiltInFile(), "13 "));
+  EXPECT_FALSE(halbtest::FileExists(requestFile));
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/files.h"
 #include "tests/tools/halb_api/halb_api_fixture.h"
 
 namespace halb_api_test {
@@ -89,21 +90,21 @@ class AcceptedRequest : public HalbApiFixture, public testing::TestWithParam<Acc
 class RefusedRequest : public HalbApiFixture, public testing::TestWithParam<RefusedCase> {};
 
 TEST_P(AcceptedRequest, StoresLineAndEndsWithZero) {
-  WriteFile(requestFile, StartFile());
+  halbtest::WriteFile(requestFile, StartFile());
   const RunResult run = RunWith(GetParam().args);
   EXPECT_EQ(run.exitCode, 0);
-  EXPECT_EQ(run.output, "");
-  EXPECT_EQ(ReadFile(requestFile), WithRequestLine(StartFile(), GetParam().storedLine));
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(halbtest::ReadFile(requestFile), WithRequestLine(StartFile(), GetParam().storedLine));
   ExpectNothingElsewhere();
 }
 
 TEST_P(RefusedRequest, NamesServiceAndKeepsFile) {
-  WriteFile(requestFile, StartFile());
+  halbtest::WriteFile(requestFile, StartFile());
   const RunResult run = RunWith(GetParam().args);
   EXPECT_EQ(run.exitCode, 6);
-  EXPECT_EQ(run.output, FailureOutput({"HALB_API - unsupported service " +
-                                       std::to_string(GetParam().service)}));
-  EXPECT_EQ(ReadFile(requestFile), StartFile());
+  EXPECT_EQ(run.out, FailureOutput(
+                         {"HALB_API - unsupported service " + std::to_string(GetParam().service)}));
+  EXPECT_EQ(halbtest::ReadFile(requestFile), StartFile());
 }
 
 template <typename Case>

@@ -1,24 +1,42 @@
-// One row of a table of runs that cannot go on: what the test does to the
-// folder before the run, the run's environment, what the run shows after
-// its banner and the exit code it ends with.
+// Runs of an importer that cannot go on. One row of a table of them: what
+// the test does to the folder before the run, the run's environment, what
+// the run shows after its banner and the exit code it ends with.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
-#include "tests/tools/importer_support/scratch_files.h"
+#include "tests/support/scratch_folder.h"
+#include "tests/tools/importer_support/importer.h"
 
 namespace importer_test {
 
 struct Failure {
   const char* name;
-  void (*setup)(const TempFolder& dir);
+  std::function<void(const halbtest::ScratchFolder& dir)> setup;
   std::vector<std::string> env;
   std::string shown;  // after the banner
   int exitCode;
 };
 
 // The setup of a failure that the environment alone brings about.
-inline void Nothing(const TempFolder&) {}
+inline void Nothing(const halbtest::ScratchFolder&) {}
+
+// The starts that fail the same way for either importer: no engine (an
+// unknown network type, no memory for the pool), a create or open that
+// fails, and a rebuild that fails before the import.
+std::vector<Failure> FailuresOfAStart(const Importer& importer);
+
+// A run over `list` in a folder that `failure` has set up.
+void ExpectFailure(const Importer& importer, const std::string& list, const Failure& failure);
+
+// A leftover saved data file is never deleted, however often the rebuild
+// that finds it fails: it may be the only copy of the records.
+void ExpectFailedRebuildKeepsTheSavedFile(const Importer& importer, const std::string& list);
+
+// A close that cannot write the data file fails the run and leaves the
+// file as it was.
+void ExpectFailedCloseKeepsTheDataFile(const Importer& importer, const std::string& list);
 
 }  // namespace importer_test

@@ -36,13 +36,14 @@ void OtherStationTest::SetUp() {
     GTEST_SKIP() << "network type 2 is not available: BTInitIsam(2, ...) fails with 10310";
   ASSERT_TRUE(IsamSucceeded) << IsamErrorNum;
   started_ = true;
+  Prepare();
 }
 
 void OtherStationTest::TearDown() {
   if (started_) BTReleaseIsam();
 }
 
-void OtherStationTest::OpenAsOtherStation(const std::string& data) {
+void OpenAsOtherStation(const std::string& data) {
   FileBlock fb = nullptr;
   BTOpenFileBlock(fb, data, false, false, true, true);
   ASSERT_TRUE(IsamSucceeded) << IsamErrorNum;

@@ -11,9 +11,14 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/scratch_folder.h"
+
 namespace importer_test {
 
 constexpr uint16_t kOtherStation = 2;
+// Its slot of the DIA file's station table: the slots start at offset 3,
+// and the slot of a fileblock of up to eight keys is 1 byte.
+constexpr off_t kOtherStationSlot = 3 + kOtherStation * 1;
 // The environment of a run as station 1 of a shared database.
 inline const std::vector<std::string> kStationOne = {"HALB_NETTYPE=2", "HALB_STATION=1"};
 
@@ -33,15 +38,20 @@ class HeldSlot {
   bool held_ = false;
 };
 
-// Each test with the engine started as the other station; skipped where
-// network type 2 is not available.
+// Opens and closes the data file `data` as the other station, which sets
+// up the DIA file with its station table.
+void OpenAsOtherStation(const std::string& data);
+
+// Each test with a scratch folder and the engine started as the other
+// station; skipped where network type 2 is not available.
 class OtherStationTest : public ::testing::Test {
  protected:
   void SetUp() override;
   void TearDown() override;
-  // Opens and closes the data file `data` as the other station, which sets
-  // up the DIA file with its station table.
-  void OpenAsOtherStation(const std::string& data);
+  // What a test fixture sets up once the engine has started.
+  virtual void Prepare() {}
+
+  halbtest::ScratchFolder dir;
 
  private:
   bool started_ = false;

@@ -5,20 +5,20 @@
 // check accepts.
 #pragma once
 
+#include <ostream>
 #include <string>
 #include <vector>
+
+#include "tests/tools/importer_support/importer.h"
 
 namespace importer_test {
 
 struct PowerCutImport {
-  std::string program;             // the full path of the program
-  std::string listName;            // "CALLERS.LST"
-  std::string list;                // its blocks: added ones and replacements
-  int blocks;                      // in `list`
-  std::vector<std::string> env;    // besides HALB_FAULT
-  std::string echoMarker;          // starts the echo of each block
-  std::vector<std::string> files;  // of the database, copied for each point
-  std::string fileblock;           // its name, for isamtool check
+  Importer importer;
+  std::string list;              // its blocks: added ones and replacements
+  int blocks;                    // in `list`
+  std::vector<std::string> env;  // besides HALB_FAULT
+  std::string echoMarker;        // starts the echo of each block
   // Empty when the database of `folder` is sound and holds every block
   // before block `returned` + 1 with its contents from the list (every
   // block when `returned` is `blocks`), every other block either as it
@@ -38,5 +38,25 @@ struct PowerCutFigures {
 // reported through the test framework.
 PowerCutFigures CutEveryPoint(const PowerCutImport& import, const std::string& stored,
                               const std::string& action, int stride);
+
+// One run of the power-cut table: a list of added blocks or of
+// replacements of stored ones, alone or as station 1 of a network, its
+// power cut plain or tearing the write it cuts.
+struct PowerCutVariant {
+  const char* name;
+  bool replaced;
+  std::vector<std::string> env;
+  const char* action;  // "cut" or "torn"
+};
+void PrintTo(const PowerCutVariant& variant, std::ostream* os);
+
+// Added, AddedTorn, AddedOnANetwork, Replaced, ReplacedOnANetwork.
+std::vector<PowerCutVariant> PowerCutVariants();
+
+// Loads `storedList` into a fresh database and checks it, then cuts every
+// point of the run of the list over it (stride 1): a run has more points
+// than four a block. `label` heads the figure printed.
+void ExpectEveryCutRecovered(const PowerCutImport& import, const std::string& storedList,
+                             const std::string& action, const std::string& label);
 
 }  // namespace importer_test

@@ -7,7 +7,8 @@
 #include <cstdint>
 #include <string>
 
-#include "tests/tools/importer_support/scratch_files.h"
+#include "tests/support/files.h"
+#include "tests/support/scratch_folder.h"
 
 namespace importer_test {
 
@@ -30,7 +31,7 @@ class SmallFileSystem {
   void FreeSpace();
 
  private:
-  TempFolder folder_;
+  halbtest::ScratchFolder folder_;
   bool mounted_ = false;
   std::string reason_;
 };

@@ -13,9 +13,11 @@
 #include <random>
 #include <thread>
 
+#include "tests/support/files.h"
+#include "tests/support/program_child.h"
+#include "tests/support/program_run.h"
+#include "tests/support/scratch_folder.h"
 #include "tests/tools/importer_support/echo_line.h"
-#include "tests/tools/importer_support/program_child.h"
-#include "tests/tools/importer_support/scratch_files.h"
 
 namespace importer_test {
 namespace {
@@ -101,8 +103,8 @@ class ListServer {
   std::thread thread_;
 };
 
-ChildOptions StationRun(const StationProgram& p, const std::string& folder, int station) {
-  return {.program = p.program,
+halbtest::RunOptions StationRun(const StationProgram& p, const std::string& folder, int station) {
+  return {.program = p.importer.program,
           .folder = folder,
           .env = StationEnv(station),
           .outputPipeSize = kSmallPipe};
@@ -131,28 +133,34 @@ std::vector<std::string> EchoedValues(const std::string& output, const char* tag
 FrozenStations RunFrozenStations(const StationProgram& p, const std::string& folder,
                                  const std::string& first, const std::string& second) {
   FrozenStations result;
-  const std::string list = folder + "/" + p.listName, saved = folder + "/" + p.savedName;
-  WriteFile(list, first);
+  const std::string list = folder + "/" + p.importer.listName,
+                    saved = folder + "/" + p.importer.File(".SAV");
+  halbtest::WriteFile(list, first);
   // The first progress line of the copy: the saved file exists, and the
   // copy goes on no further than the small pipe lets it before the stop.
-  Child one(StationRun(p, folder, 1));
+  halbtest::ProgramChild one(StationRun(p, folder, 1));
   if (!one.ReadUntil("Working on key --> 0 ")) return result;
   one.Signal(SIGSTOP);
-  if (!FileExists(saved)) return result;
-  WriteFile(list, second);
-  RunResult two = RunProgram({.program = p.program, .folder = folder, .env = StationEnv(2)});
+  if (!halbtest::FileExists(saved)) return result;
+  halbtest::WriteFile(list, second);
+  halbtest::RunResult two = halbtest::RunProgram(
+      {.program = p.importer.program, .folder = folder, .env = StationEnv(2), .mergeErrors = true});
   result.secondWhileFrozen = two.exitCode;
-  result.secondOutput = two.output;
+  result.secondOutput = two.out;
   one.Signal(SIGCONT);
   result.first = one.Wait();
-  result.secondAgain =
-      RunProgram({.program = p.program, .folder = folder, .env = StationEnv(2)}).exitCode;
+  result.secondAgain = halbtest::RunProgram({.program = p.importer.program,
+                                             .folder = folder,
+                                             .env = StationEnv(2),
+                                             .mergeErrors = true})
+                           .exitCode;
   return result;
 }
 
 // Every station's output is read in turn, so that none of them stops on a
 // full pipe while it holds the fileblock lock.
-void DrainAll(std::vector<std::unique_ptr<Child>>& stations, std::vector<int> killAt) {
+void DrainAll(std::vector<std::unique_ptr<halbtest::ProgramChild>>& stations,
+              std::vector<int> killAt) {
   const auto start = std::chrono::steady_clock::now();
   std::vector<bool> running(stations.size(), true);
   for (size_t left = stations.size(); left > 0;) {
@@ -178,13 +186,13 @@ Crowd RunCrowd(const StationProgram& p, const std::string& folder,
   std::uniform_int_distribution<int> who(0, static_cast<int>(lists.size()) - 1),
       when(0, kKillWithinMs);
   for (int k = 0; k < kills; ++k) killAt[static_cast<size_t>(who(random))] = when(random);
-  std::vector<std::unique_ptr<Child>> stations;
+  std::vector<std::unique_ptr<halbtest::ProgramChild>> stations;
   {
-    ListServer server(folder + "/" + p.listName, lists);
+    ListServer server(folder + "/" + p.importer.listName, lists);
     for (size_t s = 0; s < lists.size(); ++s) {
-      ChildOptions run = StationRun(p, folder, static_cast<int>(s) + 1);
+      halbtest::RunOptions run = StationRun(p, folder, static_cast<int>(s) + 1);
       run.outputPipeSize = 0;
-      stations.push_back(std::make_unique<Child>(run));
+      stations.push_back(std::make_unique<halbtest::ProgramChild>(run));
       stations.back()->Send(kEnoughYes);
       stations.back()->CloseInput();
     }
@@ -204,10 +212,11 @@ Crowd RunCrowd(const StationProgram& p, const std::string& folder,
       crowd.stored.insert(echoed.begin(), echoed.end());
     }
   }
-  WriteFile(folder + "/" + p.listName, "");
-  RunResult clean = RunProgram({.program = p.program, .folder = folder, .env = StationEnv(1)});
+  halbtest::WriteFile(folder + "/" + p.importer.listName, "");
+  halbtest::RunResult clean = halbtest::RunProgram(
+      {.program = p.importer.program, .folder = folder, .env = StationEnv(1), .mergeErrors = true});
   crowd.cleanExit = clean.exitCode;
-  crowd.log += clean.output;
+  crowd.log += clean.out;
   return crowd;
 }
 

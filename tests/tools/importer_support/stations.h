@@ -8,14 +8,14 @@
 #include <string>
 #include <vector>
 
+#include "tests/tools/importer_support/importer.h"
+
 namespace importer_test {
 
 // What the station runs need to know of one importer.
 struct StationProgram {
-  std::string program;    // the full path of the program
-  std::string listName;   // "CALLERS.LST"
-  std::string savedName;  // "USRSFIL.SAV"
-  const char* echoTag;    // the tag whose echoed value tells the blocks apart
+  Importer importer;
+  const char* echoTag;  // the tag whose echoed value tells the blocks apart
 };
 
 // The environment of a run as station `station` of network type 2.

@@ -3,8 +3,9 @@
 #include <cstring>
 
 #include "isam/isam.h"
+#include "tests/support/files.h"
+#include "tests/support/scratch_folder.h"
 #include "tests/tools/importer_support/record_bytes.h"
-#include "tests/tools/importer_support/scratch_files.h"
 
 namespace importer_test {
 namespace {
@@ -41,7 +42,7 @@ class OpenBase {
 };
 
 int32_t AllocatedRecords(const std::string& folder, const Database& db) {
-  const std::string header = ReadFile(folder + "/" + db.name + ".DAT");
+  const std::string header = halbtest::ReadFile(folder + "/" + db.name + ".DAT");
   if (header.size() < kAllocatedOffset + 4) return 0;
   return static_cast<int32_t>(GetLittleEndian(header, kAllocatedOffset, 4));
 }
@@ -80,7 +81,7 @@ int32_t FindByKey(const std::string& folder, const Database& db, uint16_t key,
 }
 
 std::string VerifyStoredBase(const std::string& folder, const Database& db) {
-  if (FileExists(folder + "/" + db.name + ".SAV")) return db.name + ".SAV is left";
+  if (halbtest::FileExists(folder + "/" + db.name + ".SAV")) return db.name + ".SAV is left";
   OpenBase open(folder, db);
   if (open.fb() == nullptr) return "open failed with " + std::to_string(open.error());
   const int32_t allocated = AllocatedRecords(folder, db);

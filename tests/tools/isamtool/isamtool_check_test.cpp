@@ -6,6 +6,8 @@
 #include <functional>
 #include <nlohmann/json.hpp>
 
+#include "tests/support/files.h"
+#include "tests/support/scratch_folder.h"
 #include "tests/tools/isamtool/caller_base.h"
 #include "tests/tools/isamtool/isamtool_run.h"
 
@@ -30,7 +32,7 @@ void PrintTo(const Shape& s, std::ostream* os) {
 class SoundBase : public ::testing::TestWithParam<Shape> {
  protected:
   void SetUp() override { StartEngine(); }
-  Folder dir;
+  halbtest::ScratchFolder dir;
 };
 
 TEST_P(SoundBase, ChecksCleanAndShowsItsShape) {
@@ -40,13 +42,13 @@ TEST_P(SoundBase, ChecksCleanAndShowsItsShape) {
     ASSERT_NO_FATAL_FAILURE(EraseCaller(dir.Path(), 2 + 3 * i, true));
   const int live = s.callers - s.erased;
 
-  Outcome check = RunIsamtool(dir.Path(), {"check", "USRSFIL"});
+  halbtest::RunResult check = RunIsamtool(dir.Path(), {"check", "USRSFIL"});
   EXPECT_EQ(check.exitCode, 0) << check.out << check.err;
   EXPECT_EQ(check.out,
             "USRSFIL: sound, " + std::to_string(live) + " live records of callers, 6 keys\n");
   EXPECT_EQ(check.err, "");  // no progress where standard error is no terminal
 
-  Outcome stat = RunIsamtool(dir.Path(), {"stat", "usrsfil", "--json"});
+  halbtest::RunResult stat = RunIsamtool(dir.Path(), {"stat", "usrsfil", "--json"});
   ASSERT_EQ(stat.exitCode, 0) << stat.err;
   nlohmann::json j = nlohmann::json::parse(stat.out);
   EXPECT_EQ(j["record_length"], 312);
@@ -161,13 +163,13 @@ const Damage kDamages[] = {
     {"KeyMissingForALiveRecord",
      [](Files& f, const std::string& folder) {
        EraseCallerKey(folder, 5, 3);
-       f.ix = ReadBytes(folder + "/USRSFIL.IX");
+       f.ix = halbtest::ReadFile(folder + "/USRSFIL.IX");
      },
      "USRSFIL.IX key 3: lacks the key"},
     {"KeyOfAnErasedRecord",
      [](Files& f, const std::string& folder) {
        EraseCaller(folder, 7, false);
-       f.dat = ReadBytes(folder + "/USRSFIL.DAT");
+       f.dat = halbtest::ReadFile(folder + "/USRSFIL.DAT");
      },
      "for record 7, which is not a live record"},
     {"TruncatedIndexFile",
@@ -185,7 +187,9 @@ const Damage kDamages[] = {
     {"UnfinishedJournal", [](Files& f, const std::string&) { f.dia = std::string(40, '\7'); },
      "USRSFIL.DIA: holds an unfinished journal of 40 bytes"},
     {"SavedFileOfAnInterruptedRebuild",
-     [](Files& f, const std::string& folder) { WriteBytes(folder + "/USRSFIL.SAV", f.dat); },
+     [](Files& f, const std::string& folder) {
+       halbtest::WriteFile(folder + "/USRSFIL.SAV", f.dat);
+     },
      "USRSFIL.SAV: a rebuild was interrupted"},
     {"IndexFileMissing", [](Files& f, const std::string&) { f.ix.clear(); },
      "USRSFIL.IX: missing or unreadable"},
@@ -204,7 +208,7 @@ const Damage kDamages[] = {
 class IsamtoolCheckNotes : public ::testing::Test {
  protected:
   void SetUp() override { StartEngine(); }
-  Folder dir;
+  halbtest::ScratchFolder dir;
 };
 
 void PrintTo(const Damage& d, std::ostream* os) {
@@ -215,7 +219,7 @@ class DamagedBase : public ::testing::TestWithParam<Damage> {
  protected:
   static void SetUpTestSuite() {
     StartEngine();
-    base_ = new Folder;
+    base_ = new halbtest::ScratchFolder;
     MakeCallerBase(base_->Path(), 100);
     EraseCaller(base_->Path(), 10, true);
     EraseCaller(base_->Path(), 20, true);
@@ -224,16 +228,16 @@ class DamagedBase : public ::testing::TestWithParam<Damage> {
     delete base_;
     base_ = nullptr;
   }
-  static Folder* base_;
-  Folder dir;
+  static halbtest::ScratchFolder* base_;
+  halbtest::ScratchFolder dir;
 };
-Folder* DamagedBase::base_ = nullptr;
+halbtest::ScratchFolder* DamagedBase::base_ = nullptr;
 
 TEST_F(IsamtoolCheckNotes, RecordsPastTheAllocatedOnesAreNotedOnly) {
   ASSERT_NO_FATAL_FAILURE(MakeCallerBase(dir.Path(), 5));
-  std::string dat = ReadBytes(dir / "USRSFIL.DAT");
-  WriteBytes(dir / "USRSFIL.DAT", dat + std::string(kCallerRecordSize + 7, 'x'));
-  Outcome run = RunIsamtool(dir.Path(), {"check"});
+  std::string dat = halbtest::ReadFile(dir / "USRSFIL.DAT");
+  halbtest::WriteFile(dir / "USRSFIL.DAT", dat + std::string(kCallerRecordSize + 7, 'x'));
+  halbtest::RunResult run = RunIsamtool(dir.Path(), {"check"});
   EXPECT_EQ(run.exitCode, 0) << run.out;
   EXPECT_EQ(run.out,
             "note: USRSFIL.DAT holds bytes past its 5 allocated records (left by an operation "
@@ -242,32 +246,32 @@ TEST_F(IsamtoolCheckNotes, RecordsPastTheAllocatedOnesAreNotedOnly) {
 
 TEST_P(DamagedBase, IsReportedWithExitCodeOne) {
   for (const char* name : {"USRSFIL.DAT", "USRSFIL.IX"}) fs::copy_file(*base_ / name, dir / name);
-  Files f{ReadBytes(dir / "USRSFIL.DAT"), ReadBytes(dir / "USRSFIL.IX"), ""};
+  Files f{halbtest::ReadFile(dir / "USRSFIL.DAT"), halbtest::ReadFile(dir / "USRSFIL.IX"), ""};
   ASSERT_NO_FATAL_FAILURE(GetParam().apply(f, dir.Path()));
-  WriteBytes(dir / "USRSFIL.DAT", f.dat);
+  halbtest::WriteFile(dir / "USRSFIL.DAT", f.dat);
   if (f.ix.empty())
     fs::remove(dir / "USRSFIL.IX");
   else
-    WriteBytes(dir / "USRSFIL.IX", f.ix);
-  if (!f.dia.empty()) WriteBytes(dir / "USRSFIL.DIA", f.dia);
+    halbtest::WriteFile(dir / "USRSFIL.IX", f.ix);
+  if (!f.dia.empty()) halbtest::WriteFile(dir / "USRSFIL.DIA", f.dia);
 
-  Outcome run = RunIsamtool(dir.Path(), {"check"});
+  halbtest::RunResult run = RunIsamtool(dir.Path(), {"check"});
   EXPECT_EQ(run.exitCode, 1) << run.out << run.err;
   EXPECT_NE(run.out.find(GetParam().expected), std::string::npos) << run.out;
   EXPECT_NE(run.out.find("USRSFIL: "), std::string::npos) << run.out;
   EXPECT_NE(run.out.find(" found\n"), std::string::npos) << run.out;
   // The check only reads.
-  EXPECT_EQ(ReadBytes(dir / "USRSFIL.DAT"), f.dat);
+  EXPECT_EQ(halbtest::ReadFile(dir / "USRSFIL.DAT"), f.dat);
   if (!f.ix.empty()) {
-    EXPECT_EQ(ReadBytes(dir / "USRSFIL.IX"), f.ix);
+    EXPECT_EQ(halbtest::ReadFile(dir / "USRSFIL.IX"), f.ix);
   }
   EXPECT_EQ(fs::exists(dir / "USRSFIL.DIA"), !f.dia.empty());
   if (!f.dia.empty()) {
-    EXPECT_EQ(ReadBytes(dir / "USRSFIL.DIA"), f.dia);
+    EXPECT_EQ(halbtest::ReadFile(dir / "USRSFIL.DIA"), f.dia);
   }
 
   // stat still shows what it can read, and says where to look.
-  Outcome stat = RunIsamtool(dir.Path(), {"stat", "USRSFIL"});
+  halbtest::RunResult stat = RunIsamtool(dir.Path(), {"stat", "USRSFIL"});
   EXPECT_EQ(stat.exitCode, 0) << stat.err;
 }
 

@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <set>
 
+#include "tests/support/files.h"
+#include "tests/support/scratch_folder.h"
 #include "tests/tools/isamtool/caller_base.h"
 #include "tests/tools/isamtool/isamtool_run.h"
 
@@ -16,7 +18,7 @@ namespace fs = std::filesystem;
 class IsamtoolCli : public ::testing::Test {
  protected:
   void SetUp() override { StartEngine(); }
-  Folder dir;
+  halbtest::ScratchFolder dir;
 };
 
 struct Usage {
@@ -40,7 +42,7 @@ TEST_F(IsamtoolCli, HelpVersionAndBadUsage) {
       {{"export", "callers", "--format", "xml"}, 2},
   };
   for (const Usage& u : cases) {
-    Outcome run = RunIsamtool(dir.Path(), u.args);
+    halbtest::RunResult run = RunIsamtool(dir.Path(), u.args);
     std::string line = u.args.empty() ? "(no arguments)" : u.args[0] + " ...";
     EXPECT_EQ(run.exitCode, u.exitCode) << line << "\n" << run.out << run.err;
     if (u.exitCode == 0) {
@@ -49,47 +51,49 @@ TEST_F(IsamtoolCli, HelpVersionAndBadUsage) {
       EXPECT_NE(run.err, "") << line;
     }
   }
-  Outcome help = RunIsamtool(dir.Path(), {"--help"});
+  halbtest::RunResult help = RunIsamtool(dir.Path(), {"--help"});
   for (const char* command : {"check", "stat", "export"})
     EXPECT_NE(help.out.find(command), std::string::npos) << help.out;
   EXPECT_NE(RunIsamtool(dir.Path(), {"--version"}).out.find("isamtool 1.0"), std::string::npos);
 }
 
 TEST_F(IsamtoolCli, WhatCannotBeReadEndsWithExitCodeTwo) {
-  Outcome none = RunIsamtool(dir.Path(), {"check"});
+  halbtest::RunResult none = RunIsamtool(dir.Path(), {"check"});
   EXPECT_EQ(none.exitCode, 2);
   EXPECT_EQ(none.err, "isamtool check: no NAME given and neither USRSFIL nor MAILFIL here\n");
-  Outcome missing = RunIsamtool(dir.Path(), {"stat", "NOSUCH"});
+  halbtest::RunResult missing = RunIsamtool(dir.Path(), {"stat", "NOSUCH"});
   EXPECT_EQ(missing.exitCode, 2);
   EXPECT_EQ(missing.out, "");
   EXPECT_EQ(missing.err, "isamtool stat: NOSUCH.DAT: cannot be opened for reading\n");
-  WriteBytes(dir / "SHORT.DAT", std::string(10, '\0'));
-  Outcome shortFile = RunIsamtool(dir.Path(), {"check", "SHORT"});
+  halbtest::WriteFile(dir / "SHORT.DAT", std::string(10, '\0'));
+  halbtest::RunResult shortFile = RunIsamtool(dir.Path(), {"check", "SHORT"});
   EXPECT_EQ(shortFile.exitCode, 2);
   EXPECT_NE(shortFile.err.find("too short for a data file header"), std::string::npos);
 
   ASSERT_NO_FATAL_FAILURE(MakeCallerBase(dir.Path(), 3));
-  Outcome wrongKind = RunIsamtool(dir.Path(), {"export", "messages", "USRSFIL"});
+  halbtest::RunResult wrongKind = RunIsamtool(dir.Path(), {"export", "messages", "USRSFIL"});
   EXPECT_EQ(wrongKind.exitCode, 2);
   EXPECT_NE(wrongKind.err.find("not messages (2170 bytes)"), std::string::npos) << wrongKind.err;
-  Outcome noOutput = RunIsamtool(dir.Path(), {"export", "callers", "--format", "sqlite"});
+  halbtest::RunResult noOutput =
+      RunIsamtool(dir.Path(), {"export", "callers", "--format", "sqlite"});
   EXPECT_EQ(noOutput.exitCode, 2);
   EXPECT_NE(noOutput.err.find("needs --output"), std::string::npos);
-  WriteBytes(dir / "old.db", "keep me");
-  Outcome existing = RunIsamtool(dir.Path(), {"export", "callers", "-f", "sqlite", "-o", "old.db"});
+  halbtest::WriteFile(dir / "old.db", "keep me");
+  halbtest::RunResult existing =
+      RunIsamtool(dir.Path(), {"export", "callers", "-f", "sqlite", "-o", "old.db"});
   EXPECT_EQ(existing.exitCode, 2);
-  EXPECT_EQ(ReadBytes(dir / "old.db"), "keep me");
+  EXPECT_EQ(halbtest::ReadFile(dir / "old.db"), "keep me");
 }
 
 TEST_F(IsamtoolCli, WithoutANameChecksBothDatabasesOfTheFolder) {
   ASSERT_NO_FATAL_FAILURE(MakeCallerBase(dir.Path(), 3));
   ASSERT_NO_FATAL_FAILURE(MakeEmptyBase(dir / "MAILFIL", 2170, {{10, 0}, {15, 0}}));
-  Outcome run = RunIsamtool(dir.Path(), {"check"});
+  halbtest::RunResult run = RunIsamtool(dir.Path(), {"check"});
   EXPECT_EQ(run.exitCode, 0);
   EXPECT_EQ(run.out,
             "USRSFIL: sound, 3 live records of callers, 6 keys\n"
             "MAILFIL: sound, 0 live records of messages, 2 keys\n");
-  Outcome messages = RunIsamtool(dir.Path(), {"check", "--messages"});
+  halbtest::RunResult messages = RunIsamtool(dir.Path(), {"check", "--messages"});
   EXPECT_EQ(messages.out, "MAILFIL: sound, 0 live records of messages, 2 keys\n");
 }
 
@@ -98,17 +102,17 @@ TEST_F(IsamtoolCli, NamesFollowTheEngineRules) {
   ASSERT_NO_FATAL_FAILURE(MakeCallerBase(dir / "sub", 2));
   for (const char* name :
        {"sub/usrsfil", "sub\\UsrsFil", "sub/USRSFIL.DAT", "sub/USRSFIL;sub/USRSFIL"}) {
-    Outcome run = RunIsamtool(dir.Path(), {"check", name});
+    halbtest::RunResult run = RunIsamtool(dir.Path(), {"check", name});
     EXPECT_EQ(run.exitCode, 0) << name << run.out << run.err;
   }
 }
 
 TEST_F(IsamtoolCli, OtherLayoutsAreCheckedAsFileblocksAndForcedKindsAsThatKind) {
   ASSERT_NO_FATAL_FAILURE(MakeEmptyBase(dir / "OTHER", 40, {{12, 1}}));
-  Outcome run = RunIsamtool(dir.Path(), {"check", "OTHER"});
+  halbtest::RunResult run = RunIsamtool(dir.Path(), {"check", "OTHER"});
   EXPECT_EQ(run.exitCode, 0);
   EXPECT_EQ(run.out, "OTHER: sound, 0 live records of records of unknown layout, 1 key\n");
-  Outcome forced = RunIsamtool(dir.Path(), {"check", "OTHER", "--callers"});
+  halbtest::RunResult forced = RunIsamtool(dir.Path(), {"check", "OTHER", "--callers"});
   EXPECT_EQ(forced.exitCode, 1);
   EXPECT_NE(forced.out.find("OTHER.DAT: record length 40 is not the 312 of callers"),
             std::string::npos)
@@ -117,7 +121,7 @@ TEST_F(IsamtoolCli, OtherLayoutsAreCheckedAsFileblocksAndForcedKindsAsThatKind) 
 
 TEST_F(IsamtoolCli, StatShowsItsTable) {
   ASSERT_NO_FATAL_FAILURE(MakeCallerBase(dir.Path(), 3));
-  Outcome run = RunIsamtool(dir.Path(), {"stat", "USRSFIL"});
+  halbtest::RunResult run = RunIsamtool(dir.Path(), {"stat", "USRSFIL"});
   EXPECT_EQ(run.exitCode, 0);
   EXPECT_EQ(run.out,
             "fileblock      USRSFIL (callers)\n"
@@ -149,7 +153,8 @@ TEST_F(IsamtoolCli, EverySubcommandReadsAReadOnlyCopy) {
   fs::create_directory(dir / "ro");
   ASSERT_NO_FATAL_FAILURE(MakeCallerBase(dir / "ro", 30));
   ASSERT_NO_FATAL_FAILURE(EraseCaller(dir / "ro", 4, true));
-  const std::string dat = ReadBytes(dir / "ro/USRSFIL.DAT"), ix = ReadBytes(dir / "ro/USRSFIL.IX");
+  const std::string dat = halbtest::ReadFile(dir / "ro/USRSFIL.DAT"),
+                    ix = halbtest::ReadFile(dir / "ro/USRSFIL.IX");
   for (const char* f : {"USRSFIL.DAT", "USRSFIL.IX"})
     fs::permissions(dir / "ro/" + f, fs::perms::owner_read | fs::perms::group_read);
   fs::permissions(dir / "ro", fs::perms::owner_read | fs::perms::owner_exec);
@@ -162,18 +167,18 @@ TEST_F(IsamtoolCli, EverySubcommandReadsAReadOnlyCopy) {
       {"export", "callers", "--format", "csv"},
       {"export", "callers", "--format", "json"}};
   for (const auto& args : commands) {
-    Outcome run = RunIsamtool(dir / "ro", args);
+    halbtest::RunResult run = RunIsamtool(dir / "ro", args);
     EXPECT_EQ(run.exitCode, 0) << args[0] << run.err;
     EXPECT_EQ(run.err, "") << args[0];
   }
-  Outcome csv = RunIsamtool(dir / "ro", {"export", "callers", "--format", "csv"});
+  halbtest::RunResult csv = RunIsamtool(dir / "ro", {"export", "callers", "--format", "csv"});
   EXPECT_EQ(std::count(csv.out.begin(), csv.out.end(), '\n'), 30);  // a header and 29 callers
-  Outcome lst = RunIsamtool(dir / "ro", {"export", "callers"});
+  halbtest::RunResult lst = RunIsamtool(dir / "ro", {"export", "callers"});
   EXPECT_EQ(lst.out.substr(0, 16), "BEGIN-CALLER-1\r\n");
   fs::permissions(dir / "ro", fs::perms::owner_all);
   EXPECT_EQ(Entries(dir / "ro"), before);
-  EXPECT_EQ(ReadBytes(dir / "ro/USRSFIL.DAT"), dat);
-  EXPECT_EQ(ReadBytes(dir / "ro/USRSFIL.IX"), ix);
+  EXPECT_EQ(halbtest::ReadFile(dir / "ro/USRSFIL.DAT"), dat);
+  EXPECT_EQ(halbtest::ReadFile(dir / "ro/USRSFIL.IX"), ix);
 }
 
 }  // namespace

@@ -2,10 +2,10 @@
 // beyond the file: the check reports it within a small address space
 // instead of taking a buffer of that length.
 #include <gtest/gtest.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
+#include "tests/support/files.h"
+#include "tests/support/program_run.h"
+#include "tests/support/scratch_folder.h"
 #include "tests/tools/isamtool/caller_base.h"
 #include "tests/tools/isamtool/isamtool_run.h"
 
@@ -20,33 +20,27 @@ constexpr bool kSanitized = __has_feature(address_sanitizer);
 constexpr bool kSanitized = false;
 #endif
 
-constexpr rlim_t kAddressSpace = rlim_t{256} << 20;
+constexpr long kAddressSpace = long{256} << 20;
 constexpr size_t kRecordLengthAt = 12;
 
 // isamtool check in `folder` with its address space limited: the exit code,
 // or 128 + the signal that ended it.
 int CheckInSmallAddressSpace(const std::string& folder) {
-  pid_t pid = fork();
-  if (pid == 0) {
-    const rlimit limit{kAddressSpace, kAddressSpace};
-    if (chdir(folder.c_str()) != 0 || setrlimit(RLIMIT_AS, &limit) != 0) _exit(126);
-    if (freopen("/dev/null", "w", stdout) == nullptr) _exit(126);
-    execl(HALB_BIN_ISAMTOOL, "isamtool", "check", static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  int status = 0;
-  waitpid(pid, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  return halbtest::RunProgram({.program = HALB_BIN_ISAMTOOL,
+                               .folder = folder,
+                               .args = {"check"},
+                               .addressSpaceLimit = kAddressSpace})
+      .exitCode;
 }
 
 TEST(IsamtoolMemory, ARecordLengthPastTheFileIsReportedNotAllocated) {
   if (kSanitized) GTEST_SKIP() << "the sanitizer's shadow memory needs more address space";
   StartEngine();
-  Folder dir;
+  halbtest::ScratchFolder dir;
   ASSERT_NO_FATAL_FAILURE(MakeCallerBase(dir.Path(), 5));
-  std::string dat = ReadBytes(dir / "USRSFIL.DAT");
+  std::string dat = halbtest::ReadFile(dir / "USRSFIL.DAT");
   PutInt32(dat, kRecordLengthAt, 0x7FFF0000);
-  WriteBytes(dir / "USRSFIL.DAT", dat);
+  halbtest::WriteFile(dir / "USRSFIL.DAT", dat);
   EXPECT_EQ(CheckInSmallAddressSpace(dir.Path()), 1);
   EXPECT_EQ(RunIsamtool(dir.Path(), {"check"}).exitCode, 1);
 }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "isam/isam.h"
+#include "tests/support/scratch_folder.h"
 #include "tests/tools/importer_support/other_station.h"
 #include "tests/tools/isamtool/caller_base.h"
 #include "tests/tools/isamtool/isamtool_run.h"
@@ -12,19 +13,15 @@ namespace isamtool_test {
 namespace {
 
 using importer_test::HeldSlot;
-using importer_test::kOtherStation;
+using importer_test::kOtherStationSlot;
 using importer_test::kStationOne;
 
-// Station slots start at offset 3; a slot of the six caller keys is 1 byte.
-constexpr off_t kOtherStationSlot = 3 + kOtherStation * 1;
 const std::string kSharedNote = "note: USRSFIL.DIA holds a station table";
 const std::string kWorkingNote = "note: another station is working on the fileblock now";
 
 class SharedBase : public importer_test::OtherStationTest {
  protected:
-  void SetUp() override {
-    OtherStationTest::SetUp();
-    if (IsSkipped() || HasFatalFailure()) return;
+  void Prepare() override {
     ASSERT_NO_FATAL_FAILURE(MakeCallerBase(dir.Path(), 40));
     BTOpenFileBlock(fb, dir / "USRSFIL", false, false, true, true);
     ASSERT_TRUE(IsamSucceeded) << IsamErrorNum;
@@ -34,18 +31,17 @@ class SharedBase : public importer_test::OtherStationTest {
     OtherStationTest::TearDown();
   }
 
-  Folder dir;
   FileBlock fb = nullptr;
 };
 
 TEST_F(SharedBase, WaitsForTheLockAndThenGivesUpAsBusy) {
   BTLockFileBlock(fb);
   ASSERT_TRUE(IsamSucceeded) << IsamErrorNum;
-  Outcome run = RunIsamtool(dir.Path(), {"check", "USRSFIL"}, kStationOne);
+  halbtest::RunResult run = RunIsamtool(dir.Path(), {"check", "USRSFIL"}, kStationOne);
   EXPECT_EQ(run.exitCode, 2) << run.out;
   EXPECT_EQ(run.out, "");
   EXPECT_EQ(run.err, "isamtool check: the fileblock is busy: another station holds its lock\n");
-  Outcome exported = RunIsamtool(dir.Path(), {"export", "callers"}, kStationOne);
+  halbtest::RunResult exported = RunIsamtool(dir.Path(), {"export", "callers"}, kStationOne);
   EXPECT_EQ(exported.exitCode, 2);
   EXPECT_EQ(exported.out, "");
 }
@@ -53,7 +49,7 @@ TEST_F(SharedBase, WaitsForTheLockAndThenGivesUpAsBusy) {
 TEST_F(SharedBase, WithoutANetworkTypeReadsAndSaysAnotherStationIsWorking) {
   BTLockFileBlock(fb);
   ASSERT_TRUE(IsamSucceeded) << IsamErrorNum;
-  Outcome run = RunIsamtool(dir.Path(), {"check"});
+  halbtest::RunResult run = RunIsamtool(dir.Path(), {"check"});
   EXPECT_EQ(run.exitCode, 0) << run.out;
   // The lock of a journaled station left the DIA file an empty journal.
   EXPECT_EQ(run.out, kWorkingNote +
@@ -66,12 +62,12 @@ TEST_F(SharedBase, ReadsOnceTheLockIsReleased) {
   ASSERT_TRUE(IsamSucceeded) << IsamErrorNum;
   BTCloseFileBlock(fb);
   ASSERT_TRUE(IsamSucceeded) << IsamErrorNum;
-  Outcome run = RunIsamtool(dir.Path(), {"check"}, kStationOne);
+  halbtest::RunResult run = RunIsamtool(dir.Path(), {"check"}, kStationOne);
   EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
   EXPECT_EQ(run.out, kSharedNote +
                          ": stations share this fileblock\nUSRSFIL: sound, 40 live "
                          "records of callers, 6 keys\n");
-  Outcome stat = RunIsamtool(dir.Path(), {"stat", "--json"}, kStationOne);
+  halbtest::RunResult stat = RunIsamtool(dir.Path(), {"stat", "--json"}, kStationOne);
   EXPECT_EQ(stat.exitCode, 0) << stat.err;
   EXPECT_NE(stat.out.find("\"dia\":\"station table\""), std::string::npos) << stat.out;
 }
@@ -81,13 +77,14 @@ TEST_F(SharedBase, ReadsOnceTheLockIsReleased) {
 TEST_F(SharedBase, ReadsBesideAnotherStationsRead) {
   HeldSlot slot(dir / "USRSFIL.DIA", kOtherStationSlot);
   ASSERT_TRUE(slot.held());
-  Outcome run = RunIsamtool(dir.Path(), {"export", "callers", "--format", "json"}, kStationOne);
+  halbtest::RunResult run =
+      RunIsamtool(dir.Path(), {"export", "callers", "--format", "json"}, kStationOne);
   EXPECT_EQ(run.exitCode, 0) << run.err;
   EXPECT_EQ(std::count(run.out.begin(), run.out.end(), '\n'), 40);
 }
 
 TEST_F(SharedBase, AnUnknownNetworkTypeCannotRun) {
-  Outcome run = RunIsamtool(dir.Path(), {"check"}, {"HALB_NETTYPE=77"});
+  halbtest::RunResult run = RunIsamtool(dir.Path(), {"check"}, {"HALB_NETTYPE=77"});
   EXPECT_EQ(run.exitCode, 2);
   EXPECT_NE(run.err.find("the engine cannot start with network type 77"), std::string::npos)
       << run.err;

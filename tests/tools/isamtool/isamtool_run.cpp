@@ -1,91 +1,11 @@
 #include "tests/tools/isamtool/isamtool_run.h"
 
-#include <fcntl.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <chrono>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
-#include <thread>
-
 namespace isamtool_test {
-namespace {
 
-constexpr auto kTimeLimit = std::chrono::seconds(60);
-
-[[noreturn]] void StartChild(const std::string& folder, const std::vector<std::string>& args,
-                             const std::vector<std::string>& env, const std::string& outFile,
-                             const std::string& errFile) {
-  int in = open("/dev/null", O_RDONLY);
-  int out = open(outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  int err = open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  setsid();  // no controlling terminal, as from a batch job
-  dup2(in, STDIN_FILENO);
-  dup2(out, STDOUT_FILENO);
-  dup2(err, STDERR_FILENO);
-  if (chdir(folder.c_str()) != 0) _exit(126);
-  for (const std::string& e : env) putenv(const_cast<char*>(e.c_str()));
-  std::vector<char*> argv{const_cast<char*>(HALB_BIN_ISAMTOOL)};
-  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  execv(HALB_BIN_ISAMTOOL, argv.data());
-  _exit(127);
-}
-
-int WaitWithLimit(pid_t pid) {
-  auto deadline = std::chrono::steady_clock::now() + kTimeLimit;
-  int status = 0;
-  while (waitpid(pid, &status, WNOHANG) == 0) {
-    if (std::chrono::steady_clock::now() > deadline) {
-      kill(pid, SIGKILL);
-      waitpid(pid, &status, 0);
-      return 128 + SIGKILL;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-}
-
-}  // namespace
-
-Outcome RunIsamtool(const std::string& folder, const std::vector<std::string>& args,
-                    const std::vector<std::string>& env) {
-  Folder capture;
-  std::string outFile = capture / "out", errFile = capture / "err";
-  pid_t pid = fork();
-  if (pid == 0) StartChild(folder, args, env, outFile, errFile);
-  Outcome run;
-  run.exitCode = pid < 0 ? -1 : WaitWithLimit(pid);
-  run.out = ReadBytes(outFile);
-  run.err = ReadBytes(errFile);
-  return run;
-}
-
-Folder::Folder() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "isamtool_test.XXXXXX").string();
-  path_ = mkdtemp(pattern.data()) ? pattern : std::string();
-}
-
-Folder::~Folder() {
-  std::error_code ignored;
-  std::filesystem::permissions(path_, std::filesystem::perms::owner_all,
-                               std::filesystem::perm_options::add, ignored);
-  std::filesystem::remove_all(path_, ignored);
-}
-
-std::string ReadBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-void WriteBytes(const std::string& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+halbtest::RunResult RunIsamtool(const std::string& folder, const std::vector<std::string>& args,
+                                const std::vector<std::string>& env) {
+  return halbtest::RunProgram(
+      {.program = HALB_BIN_ISAMTOOL, .folder = folder, .args = args, .env = env});
 }
 
 int32_t GetInt32(const std::string& bytes, size_t at) {

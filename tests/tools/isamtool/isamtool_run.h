@@ -7,34 +7,14 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/program_run.h"
+
 namespace isamtool_test {
 
-struct Outcome {
-  int exitCode = -1;  // 128 + the signal, 137 when it ran past the time limit
-  std::string out, err;
-};
-
 // Runs isamtool with `args` in `folder`, `env` ("NAME=value") added to the
-// test's environment; a run of more than 60 seconds is killed.
-Outcome RunIsamtool(const std::string& folder, const std::vector<std::string>& args,
-                    const std::vector<std::string>& env = {});
-
-// A fresh folder under the system's temporary folder, removed at the end.
-class Folder {
- public:
-  Folder();
-  ~Folder();
-  Folder(const Folder&) = delete;
-  Folder& operator=(const Folder&) = delete;
-  const std::string& Path() const { return path_; }
-  std::string operator/(const std::string& name) const { return path_ + "/" + name; }
-
- private:
-  std::string path_;
-};
-
-std::string ReadBytes(const std::string& path);
-void WriteBytes(const std::string& path, const std::string& bytes);
+// test's environment.
+halbtest::RunResult RunIsamtool(const std::string& folder, const std::vector<std::string>& args,
+                                const std::vector<std::string>& env = {});
 
 // Little-endian numbers inside a file's bytes.
 int32_t GetInt32(const std::string& bytes, size_t at);

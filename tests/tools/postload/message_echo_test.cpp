@@ -2,12 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/common/messages/scratch_dir.h"
+#include "tests/common/messages/console_capture.h"
 #include "text/text_ops.h"
 
 namespace {
 
-class MessageEchoTest : public ScratchDirTest {
+class MessageEchoTest : public ConsoleCaptureTest {
  protected:
   static MessageRec Sample() {
     MessageRec rec;

@@ -7,18 +7,13 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/files.h"
+#include "tests/support/scratch_folder.h"
 #include "tests/tools/importer_support/list_tags.h"
 #include "tests/tools/importer_support/record_bytes.h"
-#include "tests/tools/importer_support/scratch_files.h"
 #include "tests/tools/importer_support/stored_base.h"
 
 namespace postload_test {
-
-using importer_test::FileExists;
-using importer_test::FolderEntries;
-using importer_test::ReadFile;
-using importer_test::TempFolder;
-using importer_test::WriteFile;
 
 // One message block of MESSAGES.LST: the heading, a "   TAG [value]" line
 // per tag, the body between BEGIN-TEXT and END-TEXT when there is one (each

@@ -1,17 +1,22 @@
 // The built POSTLOAD run as a child process in a folder, the way a batch
-// file runs it (see importer_support/program_child.h).
+// file runs it (see tests/support/program_run.h).
 #pragma once
 
 #include <string>
 #include <vector>
 
-#include "tests/tools/importer_support/program_child.h"
+#include "tests/support/program_child.h"
+#include "tests/support/program_run.h"
+#include "tests/tools/importer_support/importer.h"
 
 namespace postload_test {
 
-using importer_test::Child;
-using importer_test::ChildOptions;
-using importer_test::RunResult;
+using halbtest::ProgramChild;
+using halbtest::RunProgram;
+using halbtest::RunResult;
+
+// POSTLOAD for the tests both importers share.
+const importer_test::Importer& Postload();
 
 // A whole run with `input` as its keys, then the end of the input.
 RunResult RunPostload(const std::string& folder, const std::vector<std::string>& env = {},

@@ -7,6 +7,8 @@
 #include <map>
 #include <string>
 
+#include "tests/support/files.h"
+#include "tests/support/scratch_folder.h"
 #include "tests/tools/importer_support/commit_log.h"
 #include "tests/tools/postload/message_files.h"
 #include "tests/tools/postload/postload_child.h"
@@ -27,12 +29,12 @@ std::string Messages(int first, int count) {
 }
 
 TEST(PostloadCommits, OnePerStoredMessage) {
-  TempFolder dir;
+  halbtest::ScratchFolder dir;
   const std::string log = dir / "commits.log";
   const std::map<std::string, int> expected = {{"MAILFIL.DAT", kBlocks}, {"MAILFIL.IX", 1}};
   // All added to a new database, then half of them replaced and half added.
   for (const std::string& list : {Messages(1, kBlocks), Messages(kBlocks / 2 + 1, kBlocks)}) {
-    WriteFile(dir / "MESSAGES.LST", list);
+    halbtest::WriteFile(dir / "MESSAGES.LST", list);
     std::remove(log.c_str());
     ASSERT_EQ(RunPostload(dir.Path(), importer_test::CommitLogEnvironment(log)).exitCode, 0);
     EXPECT_EQ(importer_test::CommitsBeforeTheRebuild(log), expected);

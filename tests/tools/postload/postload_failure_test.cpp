@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/files.h"
+#include "tests/support/scratch_folder.h"
 #include "tests/tools/importer_support/failure_case.h"
 #include "tests/tools/postload/expected_output.h"
 #include "tests/tools/postload/message_files.h"
@@ -17,100 +19,52 @@ namespace postload_test {
 namespace {
 
 using importer_test::Failure;
-using importer_test::Nothing;
 
-// A data file header for records of this program.
-std::string DataHeader(int32_t allocated, int32_t keyCount) {
-  return importer_test::DataHeader(kRecordSize, allocated, keyCount);
+// A list of one block.
+std::string OneBlock() {
+  return Numbered(1, "ONE");
 }
 
 class PostloadFails : public ::testing::TestWithParam<Failure> {};
 
 TEST_P(PostloadFails, WithItsMessageAndExitCode) {
-  TempFolder dir;
-  WriteFile(dir / "MESSAGES.LST", Numbered(1, "ONE"));
-  GetParam().setup(dir);
-  const RunResult run = RunPostload(dir.Path(), GetParam().env);
-  EXPECT_EQ(run.output, Banner() + GetParam().shown);
-  EXPECT_EQ(run.exitCode, GetParam().exitCode);
+  importer_test::ExpectFailure(Postload(), OneBlock(), GetParam());
 }
 
-const std::string kNoEngine = "\nBTInitIsam failed. Not enough memory available\nIsamErrorNum = ";
-
-INSTANTIATE_TEST_SUITE_P(
-    Table, PostloadFails,
-    ::testing::Values(
-        Failure{"UnknownNetworkType", Nothing, {"HALB_NETTYPE=7"}, kNoEngine + "10310\n\n", 1},
-        Failure{"UnreadableNetworkType", Nothing, {"HALB_NETTYPE=two"}, kNoEngine + "10310\n\n", 1},
-        Failure{
-            "NoMemoryForThePool", Nothing, {"HALB_FREE_MEMORY=100"}, kNoEngine + "10000\n\n", 1},
-        Failure{"CreateFails",
-                [](const TempFolder& d) { std::filesystem::create_directory(d / "MAILFIL.IX"); },
-                {},
-                "\nBTCreateFileBlock failed.\nIsamErrorNum = 10140\n\n",
-                1},
-        Failure{"OpenFailsOnADamagedHeader",
-                [](const TempFolder& d) {
-                  WriteFile(d / "MAILFIL.DAT", DataHeader(0, 101) + std::string(2149, '\0'));
-                },
-                {},
-                "\nBTOpenFileBlock failed.\nIsamErrorNum = 10060\n\n",
-                1},
-        Failure{"RebuildFailsBeforeTheImport",
-                [](const TempFolder& d) { WriteFile(d / "MAILFIL.DAT", DataHeader(0, 2)); },
-                {},
-                "\nError rebuilding Message database!\nIsamErrorNum = 10070\n",
-                1}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Table, PostloadFails,
+                         ::testing::ValuesIn(importer_test::FailuresOfAStart(Postload())),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // A leftover saved data file is never deleted: it may be the only copy of
 // the messages.
 TEST(PostloadFailure, RebuildThatFailsKeepsTheSavedFileForTheNextRun) {
-  TempFolder dir;
-  WriteFile(dir / "MESSAGES.LST", Numbered(1, "ONE"));
-  const std::string data = DataHeader(0, 2);
-  WriteFile(dir / "MAILFIL.DAT", data);
-  for (int run = 1; run <= 2; ++run) {
-    const RunResult result = RunPostload(dir.Path());
-    EXPECT_EQ(result.exitCode, 1);
-    EXPECT_EQ(result.output,
-              Banner() + "\nError rebuilding Message database!\nIsamErrorNum = 10070\n");
-    EXPECT_EQ(ReadFile(dir / "MAILFIL.SAV"), data) << "run " << run;
-  }
+  importer_test::ExpectFailedRebuildKeepsTheSavedFile(Postload(), OneBlock());
 }
 
 TEST(PostloadFailure, FinalRebuildFailsOnADateKeyOfSixteenCharacters) {
-  TempFolder dir;
+  halbtest::ScratchFolder dir;
   // 1993, 100, 100, 0, 0, 0 gives the date key 1993100100000000.
-  WriteFile(dir / "MESSAGES.LST",
-            Numbered(1, "ONE", "01-01-1993") + Block({.tags = {{"MSGNBR", "2"},
-                                                               {"SUBJECT", "TWO"},
-                                                               {"DATEYEAR", "1993"},
-                                                               {"DATEMONTH", "100"},
-                                                               {"DATEDAY", "100"}}}));
+  halbtest::WriteFile(dir / "MESSAGES.LST",
+                      Numbered(1, "ONE", "01-01-1993") + Block({.tags = {{"MSGNBR", "2"},
+                                                                         {"SUBJECT", "TWO"},
+                                                                         {"DATEYEAR", "1993"},
+                                                                         {"DATEMONTH", "100"},
+                                                                         {"DATEDAY", "100"}}}));
   const RunResult run = RunPostload(dir.Path());
   EXPECT_EQ(run.exitCode, 1);
   const std::string progress = Progress(0, 1, 1) + Progress(0, 2, 2) + "\n" + Progress(1, 1, 1) +
                                Progress(1, 2, 2) + Progress(2, 1, 1);
-  EXPECT_EQ(run.output, Banner() + EchoText({.number = 1, .subject = "ONE", .date = {1993, 1, 1}}) +
-                            EchoText({.number = 2, .subject = "TWO", .date = {1993, 100, 100}}) +
-                            "\n\n" + progress +
-                            "\nError rebuilding Message database!\nIsamErrorNum = 10125\n");
+  EXPECT_EQ(run.out, Banner() + EchoText({.number = 1, .subject = "ONE", .date = {1993, 1, 1}}) +
+                         EchoText({.number = 2, .subject = "TWO", .date = {1993, 100, 100}}) +
+                         "\n\n" + progress +
+                         "\nError rebuilding Message database!\nIsamErrorNum = 10125\n");
   // The copy was complete: the data file holds both messages, no saved file.
-  EXPECT_FALSE(FileExists(dir / "MAILFIL.SAV"));
-  EXPECT_EQ(ReadFile(dir / "MAILFIL.DAT").size(), 3 * kRecordSize);
+  EXPECT_FALSE(halbtest::FileExists(dir / "MAILFIL.SAV"));
+  EXPECT_EQ(halbtest::ReadFile(dir / "MAILFIL.DAT").size(), 3 * kRecordSize);
 }
 
 TEST(PostloadFailure, CloseFailsWhenTheDataFileCannotBeWritten) {
-  TempFolder dir;
-  WriteFile(dir / "MESSAGES.LST", Numbered(1, "ONE"));
-  ASSERT_EQ(RunPostload(dir.Path()).exitCode, 0);
-  const std::string data = ReadFile(dir / "MAILFIL.DAT");
-  WriteFile(dir / "MESSAGES.LST", "");
-  const RunResult run = RunPostload(dir.Path(), {"HALB_FAULT=w1+:29@MAILFIL.DAT"});
-  EXPECT_EQ(run.output, Banner() + "\n\nBTCloseFileBlock failed.\nIsamErrorNum = 10160\n\n");
-  EXPECT_EQ(run.exitCode, 1);
-  EXPECT_EQ(ReadFile(dir / "MAILFIL.DAT"), data);
+  importer_test::ExpectFailedCloseKeepsTheDataFile(Postload(), OneBlock());
 }
 
 // With files limited to 20 KB the data file takes its header and 8
@@ -119,11 +73,11 @@ constexpr long kTwentyKilobytes = 20 * 1024;
 constexpr int kMessagesThatFit = 8;
 
 TEST(PostloadFailure, MessageThatCannotBeStoredIsShownAndTheRunGoesOn) {
-  TempFolder dir;
+  halbtest::ScratchFolder dir;
   std::string list;
   for (int i = 1; i <= kMessagesThatFit + 2; ++i)
     list += Numbered(i, "M " + std::to_string(i), "01-" + std::to_string(10 + i) + "-1993");
-  WriteFile(dir / "MESSAGES.LST", list);
+  halbtest::WriteFile(dir / "MESSAGES.LST", list);
   const RunResult run = RunPostload(dir.Path(), {}, "", kTwentyKilobytes);
   EXPECT_EQ(run.exitCode, 0);
   for (int block : {9, 10}) {
@@ -133,34 +87,34 @@ TEST(PostloadFailure, MessageThatCannotBeStoredIsShownAndTheRunGoesOn) {
     const std::string echo = EchoText({.number = block,
                                        .subject = "M " + std::to_string(block),
                                        .date = {1993, 1, static_cast<uint16_t>(10 + block)}});
-    EXPECT_NE(run.output.find(echo + report + "\n"), std::string::npos) << block;
+    EXPECT_NE(run.out.find(echo + report + "\n"), std::string::npos) << block;
   }
-  EXPECT_EQ(run.output.find("Message 8 not"), std::string::npos);
+  EXPECT_EQ(run.out.find("Message 8 not"), std::string::npos);
   EXPECT_EQ(ReadMailBase(dir.Path()).live, kMessagesThatFit);
   EXPECT_EQ(VerifyMailBase(dir.Path()), "");
 }
 
 // The database of `dir` holding messages 1 and 2, and a list of 3 and 4.
-void StoreTwoThenListTwo(const TempFolder& dir) {
-  WriteFile(dir / "MESSAGES.LST",
-            Numbered(1, "ONE", "01-01-1993") + Numbered(2, "TWO", "01-02-1993"));
+void StoreTwoThenListTwo(const halbtest::ScratchFolder& dir) {
+  halbtest::WriteFile(dir / "MESSAGES.LST",
+                      Numbered(1, "ONE", "01-01-1993") + Numbered(2, "TWO", "01-02-1993"));
   ASSERT_EQ(RunPostload(dir.Path()).exitCode, 0);
-  WriteFile(dir / "MESSAGES.LST",
-            Numbered(3, "THREE", "01-03-1993") + Numbered(4, "FOUR", "01-04-1993"));
+  halbtest::WriteFile(dir / "MESSAGES.LST",
+                      Numbered(3, "THREE", "01-03-1993") + Numbered(4, "FOUR", "01-04-1993"));
 }
 
 TEST(PostloadFailure, FileblockOfAnotherRecordLengthIsRefused) {
-  TempFolder dir;
+  halbtest::ScratchFolder dir;
   ASSERT_NO_FATAL_FAILURE(StoreTwoThenListTwo(dir));
-  std::string data = ReadFile(dir / "MAILFIL.DAT");
+  std::string data = halbtest::ReadFile(dir / "MAILFIL.DAT");
   importer_test::PutLittleEndian(data, 12, 2000, 4);
-  WriteFile(dir / "MAILFIL.DAT", data);
+  halbtest::WriteFile(dir / "MAILFIL.DAT", data);
   const RunResult run = RunPostload(dir.Path());
-  EXPECT_EQ(run.output, Banner() +
-                            "\nBTOpenFileBlock failed.\nIsamErrorNum = 10010\n"
-                            "Expected record length 2170 and 2 keys, found 2000 and 2.\n\n");
+  EXPECT_EQ(run.out, Banner() +
+                         "\nBTOpenFileBlock failed.\nIsamErrorNum = 10010\n"
+                         "Expected record length 2170 and 2 keys, found 2000 and 2.\n\n");
   EXPECT_EQ(run.exitCode, 1);
-  EXPECT_EQ(ReadFile(dir / "MAILFIL.DAT"), data);
+  EXPECT_EQ(halbtest::ReadFile(dir / "MAILFIL.DAT"), data);
 }
 
 TEST(PostloadFailure, ReadErrorOnTheListIsReported) {
@@ -168,12 +122,12 @@ TEST(PostloadFailure, ReadErrorOnTheListIsReported) {
   bool seen = false;
   // The read of the list is one of the first file operations of a run.
   for (int n = 1; n <= 20 && !seen; ++n) {
-    TempFolder dir;
+    halbtest::ScratchFolder dir;
     ASSERT_NO_FATAL_FAILURE(StoreTwoThenListTwo(dir));
     const RunResult run = RunPostload(dir.Path(), {"HALB_FAULT=" + std::to_string(n) + ":30"});
-    if (run.output.find(shown) == std::string::npos) continue;
+    if (run.out.find(shown) == std::string::npos) continue;
     seen = true;
-    EXPECT_EQ(run.exitCode, 1) << run.output;
+    EXPECT_EQ(run.exitCode, 1) << run.out;
     EXPECT_EQ(StoredSubjects(dir.Path()), (std::vector<std::string>{"ONE", "TWO"}));
     EXPECT_EQ(VerifyMailBase(dir.Path()), "");
   }

@@ -1,8 +1,5 @@
-// POSTLOAD on a disk that fills: under a file-size limit, on a small file
-// system that fills part way through the list, and on one that fills during
-// the final rebuild. Each failure is reported as the README says, no
-// message that was stored is lost, and a run after the space is freed ends
-// with every message of the list present exactly once.
+// POSTLOAD on a disk that fills (see importer_support/full_disk_runs.h):
+// no message that was stored is lost.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,18 +7,16 @@
 #include <string>
 #include <vector>
 
-#include "tests/tools/importer_support/small_file_system.h"
+#include "tests/tools/importer_support/full_disk_runs.h"
 #include "tests/tools/postload/message_files.h"
 #include "tests/tools/postload/postload_child.h"
 
 namespace postload_test {
 namespace {
 
-using importer_test::SmallFileSystem;
+using importer_test::FullDisk;
 
 constexpr int kMessages = 40;
-constexpr uint64_t kFileSystemSize = 1 << 20;
-constexpr const char* kRebuildFailed = "Error rebuilding Message database!\nIsamErrorNum = 10075";
 
 std::string Subject(int i) {
   return "M " + std::to_string(i);
@@ -31,19 +26,11 @@ std::string Subject(int i) {
 std::string List(int messages) {
   std::string list;
   for (int i = 1; i <= messages; ++i) {
-    char date[16];
+    char date[32];
     std::snprintf(date, sizeof date, "%02d-%02d-1993", 1 + i / 28, 1 + i % 28);
     list += Numbered(i, Subject(i), date);
   }
   return list;
-}
-
-int NotStoredLines(const std::string& output) {
-  int n = 0;
-  for (size_t at = output.find(" not stored: BTInsertRecord failed, IsamErrorNum = 10075");
-       at != std::string::npos; at = output.find(" not stored:", at + 1))
-    ++n;
-  return n;
 }
 
 void ExpectEveryMessage(const std::string& folder, int messages) {
@@ -56,51 +43,20 @@ void ExpectEveryMessage(const std::string& folder, int messages) {
   EXPECT_EQ(stored, expected);
 }
 
-TEST(PostloadFullDisk, UnderAFileSizeLimitAndThenWithout) {
-  TempFolder dir;
-  WriteFile(dir / "MESSAGES.LST", List(12));
-  // Files may grow to 20 KB: 8 messages fit.
-  const RunResult limited = RunPostload(dir.Path(), {}, "", 20 * 1024);
-  EXPECT_EQ(limited.exitCode, 0) << limited.output;
-  EXPECT_EQ(NotStoredLines(limited.output), 12 - 8);
-  EXPECT_EQ(ReadMailBase(dir.Path()).live, 8);
-  const RunResult freed = RunPostload(dir.Path());
-  EXPECT_EQ(freed.exitCode, 0) << freed.output;
-  ExpectEveryMessage(dir.Path(), 12);
+const importer_test::FullDiskLoad& Load() {
+  static const importer_test::FullDiskLoad load{Postload(), List, ExpectEveryMessage};
+  return load;
 }
 
-struct FullDisk {
-  const char* name;
-  uint64_t freeBytes;  // left free once the list is written
-  bool partWayThroughTheList;
-};
+// Files may grow to 20 KB: 8 messages fit.
+TEST(PostloadFullDisk, UnderAFileSizeLimitAndThenWithout) {
+  importer_test::ExpectLoadUnderAFileSizeLimit(Load(), 12, 20 * 1024, 8);
+}
 
 class PostloadOnAFullDisk : public ::testing::TestWithParam<FullDisk> {};
 
 TEST_P(PostloadOnAFullDisk, ReportsItLosesNothingAndCompletesOnceFreed) {
-  SmallFileSystem disk(kFileSystemSize);
-  if (!disk.Mounted()) GTEST_SKIP() << disk.Reason();
-  WriteFile(disk / "MESSAGES.LST", List(kMessages));
-  ASSERT_TRUE(disk.LeaveFree(GetParam().freeBytes));
-
-  const RunResult full = RunPostload(disk.Path());
-  EXPECT_EQ(full.exitCode, 1);
-  EXPECT_NE(full.output.find(kRebuildFailed), std::string::npos) << full.output;
-  const int notStored = NotStoredLines(full.output);
-  if (GetParam().partWayThroughTheList) {
-    EXPECT_GT(notStored, 0);
-    EXPECT_LT(notStored, kMessages);
-  } else {
-    EXPECT_EQ(notStored, 0);
-  }
-  // The saved file holds every message stored; it is kept for the next run.
-  EXPECT_TRUE(FileExists(disk / "MAILFIL.SAV"));
-
-  disk.FreeSpace();
-  const RunResult freed = RunPostload(disk.Path());
-  EXPECT_EQ(freed.exitCode, 0) << freed.output;
-  EXPECT_FALSE(FileExists(disk / "MAILFIL.SAV"));
-  ExpectEveryMessage(disk.Path(), kMessages);
+  importer_test::ExpectFullDiskReportedAndRecovered(Load(), kMessages, GetParam());
 }
 
 INSTANTIATE_TEST_SUITE_P(Postload, PostloadOnAFullDisk,

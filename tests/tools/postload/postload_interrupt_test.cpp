@@ -7,6 +7,8 @@
 #include <set>
 #include <string>
 
+#include "tests/support/files.h"
+#include "tests/support/scratch_folder.h"
 #include "tests/tools/postload/expected_output.h"
 #include "tests/tools/postload/message_files.h"
 #include "tests/tools/postload/postload_child.h"
@@ -53,15 +55,17 @@ std::multiset<std::string> ExpectedSubjects() {
 class PostloadInterrupted : public ::testing::Test {
  protected:
   void SetUp() override {
-    WriteFile(dir / "MESSAGES.LST", MessageList("OLD", 1, kStoredMessages));
+    halbtest::WriteFile(dir / "MESSAGES.LST", MessageList("OLD", 1, kStoredMessages));
     ASSERT_EQ(RunPostload(dir.Path()).exitCode, 0);
-    WriteFile(dir / "MESSAGES.LST", MessageList("NEW", kStoredMessages + 1, kListMessages) +
-                                        MessageList("AGAIN", 1, kReplaced));
+    halbtest::WriteFile(dir / "MESSAGES.LST",
+                        MessageList("NEW", kStoredMessages + 1, kListMessages) +
+                            MessageList("AGAIN", 1, kReplaced));
   }
 
   // Runs POSTLOAD and kills it once its output holds `marker`.
   void KillAt(const std::string& marker) {
-    Child child({.program = HALB_BIN_POSTLOAD, .folder = dir.Path(), .outputPipeSize = kPipeBytes});
+    ProgramChild child(
+        {.program = HALB_BIN_POSTLOAD, .folder = dir.Path(), .outputPipeSize = kPipeBytes});
     ASSERT_TRUE(child.ReadUntil(marker)) << child.Output().substr(0, 300);
     child.Kill();
     ASSERT_EQ(child.Wait(), 128 + 9);
@@ -69,8 +73,10 @@ class PostloadInterrupted : public ::testing::Test {
 
   // Runs POSTLOAD and kills it as soon as the saved data file exists.
   void KillWhenSaved() {
-    Child child({.program = HALB_BIN_POSTLOAD, .folder = dir.Path(), .outputPipeSize = kPipeBytes});
-    while (!FileExists(dir / "MAILFIL.SAV")) ASSERT_TRUE(child.ReadFor(1)) << child.Output();
+    ProgramChild child(
+        {.program = HALB_BIN_POSTLOAD, .folder = dir.Path(), .outputPipeSize = kPipeBytes});
+    while (!halbtest::FileExists(dir / "MAILFIL.SAV"))
+      ASSERT_TRUE(child.ReadFor(1)) << child.Output();
     child.Kill();
     ASSERT_EQ(child.Wait(), 128 + 9);
   }
@@ -80,17 +86,17 @@ class PostloadInterrupted : public ::testing::Test {
   // is false where that can happen.
   void ExpectEveryMessage(bool reportFree = true) {
     const RunResult run = RunPostload(dir.Path());
-    EXPECT_EQ(run.exitCode, 0) << run.output.substr(run.output.size() - 300);
+    EXPECT_EQ(run.exitCode, 0) << run.out.substr(run.out.size() - 300);
     std::multiset<std::string> subjects;
     for (const std::string& subject : StoredSubjects(dir.Path())) subjects.insert(subject);
     EXPECT_EQ(subjects, ExpectedSubjects());
     if (reportFree) {
-      EXPECT_FALSE(FileExists(dir / "MAILFIL.MSG"));
+      EXPECT_FALSE(halbtest::FileExists(dir / "MAILFIL.MSG"));
     }
     EXPECT_EQ(VerifyMailBase(dir.Path()), "");
   }
 
-  TempFolder dir;
+  halbtest::ScratchFolder dir;
 };
 
 TEST_F(PostloadInterrupted, DuringTheImport) {
@@ -105,7 +111,7 @@ TEST_F(PostloadInterrupted, WhenTheSavedFileAppears) {
 
 TEST_F(PostloadInterrupted, DuringTheCopy) {
   KillAt(Progress(0, 20, 20));
-  EXPECT_TRUE(FileExists(dir / "MAILFIL.SAV"));
+  EXPECT_TRUE(halbtest::FileExists(dir / "MAILFIL.SAV"));
   ExpectEveryMessage();
 }
 
@@ -113,7 +119,7 @@ TEST_F(PostloadInterrupted, DuringTheCopyTwiceInARow) {
   KillAt(Progress(0, 20, 20));
   // The next run completes the interrupted rebuild first, and is killed in it.
   KillAt(Progress(0, 10, 10));
-  EXPECT_TRUE(FileExists(dir / "MAILFIL.SAV"));
+  EXPECT_TRUE(halbtest::FileExists(dir / "MAILFIL.SAV"));
   ExpectEveryMessage();
 }
 
@@ -138,7 +144,7 @@ TEST_F(PostloadInterrupted, BetweenTheRenameAndTheCreate) {
 // The state a run leaves when it ends after the copy and before the saved
 // file is deleted: the new data file and the saved file both complete.
 TEST_F(PostloadInterrupted, AfterTheCopyBeforeTheSavedFileIsDeleted) {
-  WriteFile(dir / "MAILFIL.SAV", ReadFile(dir / "MAILFIL.DAT"));
+  halbtest::WriteFile(dir / "MAILFIL.SAV", halbtest::ReadFile(dir / "MAILFIL.DAT"));
   ExpectEveryMessage();
 }
 

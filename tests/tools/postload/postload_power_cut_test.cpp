@@ -10,7 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "tests/tools/importer_support/other_station.h"
+#include "tests/support/files.h"
+#include "tests/support/scratch_folder.h"
 #include "tests/tools/importer_support/power_cut_loop.h"
 #include "tests/tools/postload/message_files.h"
 #include "tests/tools/postload/postload_child.h"
@@ -76,51 +77,25 @@ std::string Check(const std::string& folder, int returned) {
   return "";
 }
 
-struct Variant {
-  const char* name;
-  const std::vector<ListBlock>* list;
-  std::vector<std::string> env;
-  const char* action;
-};
-void PrintTo(const Variant& v, std::ostream* os) {
-  *os << v.name;
-}
+using importer_test::PowerCutVariant;
 
-class PostloadPowerCut : public ::testing::TestWithParam<Variant> {};
+class PostloadPowerCut : public ::testing::TestWithParam<PowerCutVariant> {};
 
 TEST_P(PostloadPowerCut, AtEveryPointOfARunOverStoredMessages) {
-  gList = GetParam().list;
-  const int blocks = static_cast<int>(gList->size());
-  TempFolder stored;
-  WriteFile(stored / "MESSAGES.LST", StoredList());
-  ASSERT_EQ(RunPostload(stored.Path(), GetParam().env).exitCode, 0);
-  ASSERT_EQ(Check(stored.Path(), 0), "");
-  const importer_test::PowerCutImport import{
-      .program = HALB_BIN_POSTLOAD,
-      .listName = "MESSAGES.LST",
-      .list = ListOf(*gList),
-      .blocks = blocks,
-      .env = GetParam().env,
-      .echoMarker = "BEGIN-MESSAGE",
-      .files = {"MAILFIL.DAT", "MAILFIL.IX"},
-      .fileblock = "MAILFIL",
-      .check = Check,
-  };
-  const auto figures = importer_test::CutEveryPoint(import, stored.Path(), GetParam().action, 1);
-  EXPECT_GT(figures.points, 4 * blocks);
-  std::printf("POSTLOAD %s: %d power cuts\n", GetParam().name, figures.points);
+  gList = GetParam().replaced ? &kReplaced : &kAdded;
+  importer_test::ExpectEveryCutRecovered({.importer = Postload(),
+                                          .list = ListOf(*gList),
+                                          .blocks = static_cast<int>(gList->size()),
+                                          .env = GetParam().env,
+                                          .echoMarker = "BEGIN-MESSAGE",
+                                          .check = Check},
+                                         StoredList(), GetParam().action,
+                                         std::string("POSTLOAD ") + GetParam().name);
 }
 
-const std::vector<std::string> kUnshared = {};
-
-INSTANTIATE_TEST_SUITE_P(
-    Variants, PostloadPowerCut,
-    ::testing::Values(Variant{"Added", &kAdded, kUnshared, "cut"},
-                      Variant{"AddedTorn", &kAdded, kUnshared, "torn"},
-                      Variant{"AddedOnANetwork", &kAdded, importer_test::kStationOne, "cut"},
-                      Variant{"Replaced", &kReplaced, kUnshared, "cut"},
-                      Variant{"ReplacedOnANetwork", &kReplaced, importer_test::kStationOne, "cut"}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Variants, PostloadPowerCut,
+                         ::testing::ValuesIn(importer_test::PowerCutVariants()),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace postload_test

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/files.h"
+#include "tests/support/scratch_folder.h"
 #include "tests/tools/postload/expected_output.h"
 #include "tests/tools/postload/message_files.h"
 #include "tests/tools/postload/postload_child.h"
@@ -18,7 +20,7 @@ using Names = std::vector<std::string>;
 class PostloadRun : public ::testing::Test {
  protected:
   RunResult Load(const std::string& list) {
-    WriteFile(dir / "MESSAGES.LST", list);
+    halbtest::WriteFile(dir / "MESSAGES.LST", list);
     before = NowStamp();
     RunResult result = RunPostload(dir.Path());
     after = NowStamp();
@@ -38,7 +40,7 @@ class PostloadRun : public ::testing::Test {
 
   Names Subjects() { return StoredSubjects(dir.Path()); }
 
-  TempFolder dir;
+  halbtest::ScratchFolder dir;
   std::string before, after;
 };
 
@@ -87,7 +89,7 @@ TEST_F(PostloadRun, FirstRunCreatesImportsAndRebuilds) {
                                     .heading = "BEGIN-MESSAGE-2"}));
   EXPECT_EQ(run.exitCode, 0);
   EXPECT_EQ(
-      run.output,
+      run.out,
       Banner() +
           EchoText({.heading = "BEGIN-MESSAGE-1",
                     .number = 12,
@@ -97,7 +99,8 @@ TEST_F(PostloadRun, FirstRunCreatesImportsAndRebuilds) {
                     .date = {1993, 5, 7, 13, 45, 9}}) +
           EchoText({.heading = "BEGIN-MESSAGE-2", .number = 13, .date = {1993, 6, 1, 0, 0, 0}}) +
           LoadEnd(2));
-  EXPECT_EQ(FolderEntries(dir.Path()), (Names{"MAILFIL.DAT", "MAILFIL.IX", "MESSAGES.LST"}));
+  EXPECT_EQ(halbtest::FolderEntries(dir.Path()),
+            (Names{"MAILFIL.DAT", "MAILFIL.IX", "MESSAGES.LST"}));
 
   const std::string first = ExpectedMessage()
                                 .Int32(field::kMsgNbr, 12)
@@ -128,7 +131,7 @@ TEST_F(PostloadRun, FirstRunCreatesImportsAndRebuilds) {
   EXPECT_EQ(FindByKey(dir.Path(), 2, "19930601000000"), 2);
   EXPECT_EQ(VerifyMailBase(dir.Path()), "");
   // The header area of one record length, then the two records.
-  EXPECT_EQ(ReadFile(dir / "MAILFIL.DAT").size(), 3 * kRecordSize);
+  EXPECT_EQ(halbtest::ReadFile(dir / "MAILFIL.DAT").size(), 3 * kRecordSize);
 }
 
 TEST_F(PostloadRun, EmptyListStillRebuildsAndCompacts) {
@@ -143,7 +146,7 @@ TEST_F(PostloadRun, EmptyListStillRebuildsAndCompacts) {
   const std::string progress = Progress(0, 1, 1) + Progress(0, 2, 1) + Progress(0, 3, 2) + "\n" +
                                Progress(1, 1, 1) + Progress(1, 2, 2) + Progress(2, 1, 1) +
                                Progress(2, 2, 2);
-  EXPECT_EQ(run.output, Banner() + "\n\n" + progress + "\n");
+  EXPECT_EQ(run.out, Banner() + "\n\n" + progress + "\n");
   EXPECT_EQ(ReadMailBase(dir.Path()).records.size(), 2u);
   EXPECT_EQ(Subjects(), (Names{"A", "C"}));
   EXPECT_EQ(VerifyMailBase(dir.Path()), "");
@@ -167,7 +170,7 @@ TEST_F(PostloadRun, StoredNumberIsReplacedInPlaceAndTheLaterBlockWins) {
                                      .Date({1993, 1, 5})
                                      .Bytes());
   ExpectStamped(seven);
-  EXPECT_FALSE(FileExists(dir / "MAILFIL.MSG"));
+  EXPECT_FALSE(halbtest::FileExists(dir / "MAILFIL.MSG"));
   EXPECT_EQ(FindByKey(dir.Path(), 1, NumberKey(7)), 2);
   EXPECT_EQ(FindByKey(dir.Path(), 1, NumberKey(8)), 4);
   EXPECT_EQ(VerifyMailBase(dir.Path()), "");
@@ -179,7 +182,7 @@ TEST_F(PostloadRun, SecondBlockOfANumberGoesToTheReport) {
                 .exitCode,
             0);
   EXPECT_EQ(Subjects(), (Names{"FIRST", "OTHER"}));
-  const std::string report = ReadFile(dir / "MAILFIL.MSG");
+  const std::string report = halbtest::ReadFile(dir / "MAILFIL.MSG");
   const std::string dump = ExpectedMessage()
                                .Int32(field::kMsgNbr, 7)
                                .Text(field::kSubject, "SECOND")
@@ -206,7 +209,7 @@ TEST_F(PostloadRun, SameDateGoesToTheReportAlthoughTheNumbersDiffer) {
                                  .Bytes();
   const std::string fourth =
       ExpectedMessage().Int32(field::kMsgNbr, 4).Text(field::kSubject, "FOURTH").Bytes();
-  EXPECT_EQ(ReportWithoutStamps(ReadFile(dir / "MAILFIL.MSG")),
+  EXPECT_EQ(ReportWithoutStamps(halbtest::ReadFile(dir / "MAILFIL.MSG")),
             ReportEntry("19930507134509", 2, second) + ReportEntry("000000000000", 2, fourth));
   // Removed on key 2, so their number keys are gone too.
   EXPECT_EQ(FindByKey(dir.Path(), 1, NumberKey(2)), 0);
@@ -221,7 +224,7 @@ TEST_F(PostloadRun, BlocksWithoutNumberAreAddedAndTheFirstIsKept) {
             0);
   EXPECT_EQ(Subjects(), (Names{"FIRST"}));
   EXPECT_EQ(
-      ReportWithoutStamps(ReadFile(dir / "MAILFIL.MSG")),
+      ReportWithoutStamps(halbtest::ReadFile(dir / "MAILFIL.MSG")),
       ReportEntry(NumberKey(0), 1,
                   ExpectedMessage().Text(field::kSubject, "SECOND").Date({1993, 1, 2}).Bytes()) +
           ReportEntry(NumberKey(0), 1,
@@ -242,13 +245,13 @@ TEST_F(PostloadRun, BlocksWithoutNumberReplaceAStoredMessageNumberedZero) {
   EXPECT_EQ(Subjects(), (Names{"LAST", "THREE"}));
   EXPECT_EQ(WithoutStamp(Record(1)),
             ExpectedMessage().Text(field::kSubject, "LAST").Date({1993, 1, 4}).Bytes());
-  EXPECT_FALSE(FileExists(dir / "MAILFIL.MSG"));
+  EXPECT_FALSE(halbtest::FileExists(dir / "MAILFIL.MSG"));
   EXPECT_EQ(VerifyMailBase(dir.Path()), "");
 }
 
 struct Damage {
   const char* name;
-  void (*apply)(const TempFolder& dir);
+  void (*apply)(const halbtest::ScratchFolder& dir);
 };
 
 class PostloadRebuildsFirst : public PostloadRun, public ::testing::WithParamInterface<Damage> {};
@@ -259,9 +262,9 @@ TEST_P(PostloadRebuildsFirst, ThenImportsAndRebuildsAgain) {
   const RunResult run = Load(Numbered(3, "THREE", "01-03-1993"));
   EXPECT_EQ(run.exitCode, 0);
   // Only the first rebuild of the run ends the copy's line.
-  EXPECT_EQ(run.output, Banner() + RebuildProgress(2) +
-                            EchoText({.number = 3, .subject = "THREE", .date = {1993, 1, 3}}) +
-                            "\n\n" + RebuildProgress(3, false) + "\n");
+  EXPECT_EQ(run.out, Banner() + RebuildProgress(2) +
+                         EchoText({.number = 3, .subject = "THREE", .date = {1993, 1, 3}}) +
+                         "\n\n" + RebuildProgress(3, false) + "\n");
   EXPECT_EQ(Subjects(), (Names{"ONE", "TWO", "THREE"}));
   EXPECT_EQ(VerifyMailBase(dir.Path()), "");
 }
@@ -270,22 +273,23 @@ constexpr size_t kInUseMarker = 20;
 
 INSTANTIATE_TEST_SUITE_P(Damages, PostloadRebuildsFirst,
                          ::testing::Values(Damage{"IndexMissing",
-                                                  [](const TempFolder& d) {
+                                                  [](const halbtest::ScratchFolder& d) {
                                                     std::remove((d / "MAILFIL.IX").c_str());
                                                   }},
                                            Damage{"DataFileMarkedInUse",
-                                                  [](const TempFolder& d) {
-                                                    std::string data = ReadFile(d / "MAILFIL.DAT");
+                                                  [](const halbtest::ScratchFolder& d) {
+                                                    std::string data =
+                                                        halbtest::ReadFile(d / "MAILFIL.DAT");
                                                     data[kInUseMarker] = 1;
-                                                    WriteFile(d / "MAILFIL.DAT", data);
+                                                    halbtest::WriteFile(d / "MAILFIL.DAT", data);
                                                   }}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(PostloadRun, MissingListStopsAfterCreatingWithoutRebuild) {
   const RunResult run = RunPostload(dir.Path());
   EXPECT_EQ(run.exitCode, 1);
-  EXPECT_EQ(run.output, Banner() + "\nMESSAGES.LST not Found! - aborting.\n");
-  EXPECT_EQ(FolderEntries(dir.Path()), (Names{"MAILFIL.DAT", "MAILFIL.IX"}));
+  EXPECT_EQ(run.out, Banner() + "\nMESSAGES.LST not Found! - aborting.\n");
+  EXPECT_EQ(halbtest::FolderEntries(dir.Path()), (Names{"MAILFIL.DAT", "MAILFIL.IX"}));
   const MailBase base = ReadMailBase(dir.Path());
   EXPECT_TRUE(base.opened);
   EXPECT_EQ(base.live, 0);
@@ -294,14 +298,14 @@ TEST_F(PostloadRun, MissingListStopsAfterCreatingWithoutRebuild) {
 TEST_F(PostloadRun, MissingListLeavesTheDatabaseAsItWas) {
   ASSERT_EQ(Load(Numbered(1, "A", "01-01-1993") + Numbered(1, "B", "01-02-1993")).exitCode, 0);
   std::remove((dir / "MESSAGES.LST").c_str());
-  const std::string data = ReadFile(dir / "MAILFIL.DAT");
-  const std::string index = ReadFile(dir / "MAILFIL.IX");
+  const std::string data = halbtest::ReadFile(dir / "MAILFIL.DAT");
+  const std::string index = halbtest::ReadFile(dir / "MAILFIL.IX");
   const RunResult run = RunPostload(dir.Path());
   EXPECT_EQ(run.exitCode, 1);
-  EXPECT_EQ(run.output, Banner() + "\nMESSAGES.LST not Found! - aborting.\n");
+  EXPECT_EQ(run.out, Banner() + "\nMESSAGES.LST not Found! - aborting.\n");
   // A rebuild would have compacted the free slot of the removed duplicate.
-  EXPECT_EQ(ReadFile(dir / "MAILFIL.DAT"), data);
-  EXPECT_EQ(ReadFile(dir / "MAILFIL.IX"), index);
+  EXPECT_EQ(halbtest::ReadFile(dir / "MAILFIL.DAT"), data);
+  EXPECT_EQ(halbtest::ReadFile(dir / "MAILFIL.IX"), index);
 }
 
 }  // namespace

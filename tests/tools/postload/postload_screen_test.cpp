@@ -8,17 +8,18 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/tmux.h"
-#include "tests/tools/importer_support/terminal.h"
+#include "tests/support/files.h"
+#include "tests/support/scratch_folder.h"
+#include "tests/support/terminal.h"
 #include "tests/tools/postload/expected_output.h"
 #include "tests/tools/postload/message_files.h"
 
 namespace postload_test {
 namespace {
 
-using importer_test::Quoted;
-using importer_test::Rows;
-using importer_test::Terminal;
+using halbtest::Rows;
+using halbtest::ShellQuoted;
+using halbtest::Terminal;
 
 // How the terminal shows a character: its foreground colour (the SGR
 // number, 39 the default) and whether it is bold (bright).
@@ -73,7 +74,7 @@ std::string CharactersNotIn(const Rows& rows, int lastRow, const Look& expected)
   return wrong;
 }
 
-const std::string kProgram = Quoted(HALB_BIN_POSTLOAD);
+const std::string kProgram = ShellQuoted(HALB_BIN_POSTLOAD);
 const Look kBrightYellow{.foreground = 93, .bold = false};
 const Look kBrightWhite{.foreground = 39, .bold = true};
 
@@ -126,8 +127,8 @@ const Echo kSecondEcho = {.heading = "BEGIN-MESSAGE-2",
 
 TEST(PostloadScreen, FinalScreenInYellowInAColourMode) {
   HALB_SKIP_WITHOUT_TMUX();
-  TempFolder dir;
-  WriteFile(dir / "MESSAGES.LST", TwoMessages());
+  halbtest::ScratchFolder dir;
+  halbtest::WriteFile(dir / "MESSAGES.LST", TwoMessages());
   Terminal terminal(dir.Path(), "env -u NO_COLOR " + kProgram);
   EXPECT_EQ(terminal.WaitFor("EXIT="), FinalScreen(kSecondEcho, "", 2));
   EXPECT_EQ(CharactersNotIn(terminal.Screen(true), 21, kBrightYellow), "");
@@ -135,8 +136,8 @@ TEST(PostloadScreen, FinalScreenInYellowInAColourMode) {
 
 TEST(PostloadScreen, FinalScreenInBrightWhiteInAMonochromeMode) {
   HALB_SKIP_WITHOUT_TMUX();
-  TempFolder dir;
-  WriteFile(dir / "MESSAGES.LST", TwoMessages());
+  halbtest::ScratchFolder dir;
+  halbtest::WriteFile(dir / "MESSAGES.LST", TwoMessages());
   Terminal terminal(dir.Path(), "NO_COLOR=1 " + kProgram);
   EXPECT_EQ(terminal.WaitFor("EXIT="), FinalScreen(kSecondEcho, "", 2));
   EXPECT_EQ(CharactersNotIn(terminal.Screen(true), 21, kBrightWhite), "");
@@ -144,10 +145,10 @@ TEST(PostloadScreen, FinalScreenInBrightWhiteInAMonochromeMode) {
 
 TEST(PostloadScreen, MessageThatCannotBeStoredIsShownBelowTheEcho) {
   HALB_SKIP_WITHOUT_TMUX();
-  TempFolder dir;
+  halbtest::ScratchFolder dir;
   std::string list;
   for (int i = 1; i <= 10; ++i) list += Numbered(i, "M " + std::to_string(i));
-  WriteFile(dir / "MESSAGES.LST", list);
+  halbtest::WriteFile(dir / "MESSAGES.LST", list);
   // Files of at most 20 KB: the data file takes 8 messages. Without dates
   // all share one date key, so the rebuild keeps only the first.
   Terminal terminal(dir.Path(), "trap '' XFSZ; ulimit -f 20; " + kProgram);
@@ -162,14 +163,14 @@ TEST(PostloadScreen, MessageThatCannotBeStoredIsShownBelowTheEcho) {
 // they overwrite the copy's progress on the same row.
 TEST(PostloadScreen, OnlyTheFirstRebuildOfARunMovesItsKeyPhasesDown) {
   HALB_SKIP_WITHOUT_TMUX();
-  TempFolder dir;
-  WriteFile(dir / "MESSAGES.LST", Numbered(1, "ONE", "01-01-1993"));
+  halbtest::ScratchFolder dir;
+  halbtest::WriteFile(dir / "MESSAGES.LST", Numbered(1, "ONE", "01-01-1993"));
   {
     Terminal first(dir.Path(), kProgram);
     first.WaitFor("EXIT=");
   }
   std::remove((dir / "MAILFIL.IX").c_str());
-  WriteFile(dir / "MESSAGES.LST", Numbered(2, "TWO", "01-02-1993"));
+  halbtest::WriteFile(dir / "MESSAGES.LST", Numbered(2, "TWO", "01-02-1993"));
   Terminal terminal(dir.Path(), kProgram);
   Rows expected = {kBanner[0], kBanner[1], kBanner[2], Progress(0, 1, 1), Progress(2, 1, 1)};
   const Rows echo = EchoRows({.number = 2, .subject = "TWO", .date = {1993, 1, 2, 0, 0, 0}});

@@ -8,6 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/files.h"
+#include "tests/support/scratch_folder.h"
+#include "tests/tools/importer_support/busy_runs.h"
 #include "tests/tools/importer_support/stations.h"
 #include "tests/tools/postload/message_files.h"
 #include "tests/tools/postload/postload_child.h"
@@ -17,9 +20,8 @@ namespace {
 
 using importer_test::StationEnv;
 
-const importer_test::StationProgram kPostload{HALB_BIN_POSTLOAD, "MESSAGES.LST", "MAILFIL.SAV",
-                                              "SUBJECT"};
-const std::string kQuestion = "The Message file is temporarily busy. Try again? ";
+const importer_test::StationProgram kPostload{Postload(), "SUBJECT"};
+const std::string kQuestion = importer_test::BusyQuestion(Postload());
 
 // Messages `first` to `first + count - 1`, each with a number, a subject and
 // a date of its own.
@@ -42,14 +44,14 @@ std::multiset<std::string> Stored(const std::string& folder) {
   return {subjects.begin(), subjects.end()};
 }
 
-void LoadAsStationOne(const TempFolder& dir, const std::string& list) {
-  WriteFile(dir / "MESSAGES.LST", list);
+void LoadAsStationOne(const halbtest::ScratchFolder& dir, const std::string& list) {
+  halbtest::WriteFile(dir / "MESSAGES.LST", list);
   const RunResult run = RunPostload(dir.Path(), StationEnv(1));
-  ASSERT_EQ(run.exitCode, 0) << run.output;
+  ASSERT_EQ(run.exitCode, 0) << run.out;
 }
 
 TEST(PostloadStations, StationFrozenInItsRebuildLosesNoMessage) {
-  TempFolder dir;
+  halbtest::ScratchFolder dir;
   ASSERT_NO_FATAL_FAILURE(LoadAsStationOne(dir, Messages(1, 120)));
   const auto run = importer_test::RunFrozenStations(kPostload, dir.Path(), Messages(1001, 120),
                                                     Messages(2001, 20));
@@ -63,9 +65,11 @@ TEST(PostloadStations, StationFrozenInItsRebuildLosesNoMessage) {
   AddSubjects(expected, 2001, 20);
   EXPECT_EQ(Stored(dir.Path()), expected);
   EXPECT_EQ(VerifyMailBase(dir.Path()), "");
-  const RunResult check = importer_test::RunProgram(
-      {.program = HALB_BIN_ISAMTOOL, .folder = dir.Path(), .args = {"check", "MAILFIL"}});
-  EXPECT_EQ(check.exitCode, 0) << check.output;
+  const RunResult check = RunProgram({.program = HALB_BIN_ISAMTOOL,
+                                      .folder = dir.Path(),
+                                      .args = {"check", "MAILFIL"},
+                                      .mergeErrors = true});
+  EXPECT_EQ(check.exitCode, 0) << check.out;
 }
 
 // Rounds of five stations at once with three kills among them, each ended by
@@ -73,7 +77,7 @@ TEST(PostloadStations, StationFrozenInItsRebuildLosesNoMessage) {
 // exactly once.
 TEST(PostloadStations, CrowdWithKillsLosesNothing) {
   constexpr int kRounds = 2, kStations = 5, kKills = 3, kMessagesEach = 20;
-  TempFolder dir;
+  halbtest::ScratchFolder dir;
   ASSERT_NO_FATAL_FAILURE(LoadAsStationOne(dir, Messages(1, 20)));
   std::multiset<std::string> expected;
   AddSubjects(expected, 1, 20);
@@ -93,9 +97,11 @@ TEST(PostloadStations, CrowdWithKillsLosesNothing) {
     }
     ASSERT_EQ(stored, expected) << "round " << round << "\n" << crowd.log;
     ASSERT_EQ(VerifyMailBase(dir.Path()), "");
-    const RunResult check = importer_test::RunProgram(
-        {.program = HALB_BIN_ISAMTOOL, .folder = dir.Path(), .args = {"check", "MAILFIL"}});
-    ASSERT_EQ(check.exitCode, 0) << check.output;
+    const RunResult check = RunProgram({.program = HALB_BIN_ISAMTOOL,
+                                        .folder = dir.Path(),
+                                        .args = {"check", "MAILFIL"},
+                                        .mergeErrors = true});
+    ASSERT_EQ(check.exitCode, 0) << check.out;
   }
 }
 

@@ -7,10 +7,13 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include "platform/console.h"
 #include "platform/process.h"
+#include "tests/support/files.h"
+#include "tests/support/scratch_folder.h"
 #include "tests/tools/rostdump/console_for_tests.h"
 #include "tests/tools/rostdump/legacy_fixture.h"
 #include "tools/rostdump/legacy_access.h"
@@ -23,17 +26,16 @@ class LegacyDataFileTest : public ::testing::Test {
  protected:
   void SetUp() override {
     QuietConsole();
-    previous_ = std::filesystem::current_path();
-    std::filesystem::current_path(dir_.path());
+    current_.emplace(dir_.Path());
     LegacyAccessStart();
   }
-  void TearDown() override { std::filesystem::current_path(previous_); }
+  void TearDown() override { current_.reset(); }
 
-  void Write(const std::string& bytes) { legacy_fixture::WriteBytes(dir_ / "CORVUSRS.DAT", bytes); }
-  std::string Read() { return legacy_fixture::ReadBytes(dir_ / "CORVUSRS.DAT"); }
+  void Write(const std::string& bytes) { halbtest::WriteFile(dir_ / "CORVUSRS.DAT", bytes); }
+  std::string Read() { return halbtest::ReadFile(dir_ / "CORVUSRS.DAT"); }
 
-  legacy_fixture::ScratchDir dir_;
-  std::filesystem::path previous_;
+  halbtest::ScratchFolder dir_;
+  std::optional<halbtest::CurrentFolder> current_;
   LegacyDataFile file_;
 };
 

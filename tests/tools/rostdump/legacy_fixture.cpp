@@ -1,11 +1,5 @@
 #include "tests/tools/rostdump/legacy_fixture.h"
 
-#include <fstream>
-#include <iterator>
-#include <random>
-#include <sstream>
-#include <stdexcept>
-
 namespace legacy_fixture {
 namespace {
 
@@ -41,38 +35,6 @@ std::string File(const std::vector<Caller>& callers) {
   std::string bytes = Header(kRecordLength);
   for (const Caller& c : callers) bytes += Record(c);
   return bytes;
-}
-
-std::string ReadBytes(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void WriteBytes(const std::filesystem::path& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  if (!out) throw std::runtime_error("cannot write " + path.string());
-}
-
-ScratchDir::ScratchDir() {
-  std::random_device random;
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    std::ostringstream name;
-    name << "rostdump-test-" << std::hex << random() << random();
-    std::filesystem::path candidate = std::filesystem::temp_directory_path() / name.str();
-    if (std::filesystem::create_directory(candidate)) {
-      path_ = candidate;
-      return;
-    }
-  }
-  throw std::runtime_error("no scratch folder");
-}
-
-ScratchDir::~ScratchDir() {
-  std::error_code ignored;
-  std::filesystem::permissions(path_, std::filesystem::perms::owner_all,
-                               std::filesystem::perm_options::add, ignored);
-  std::filesystem::remove_all(path_, ignored);
 }
 
 }  // namespace legacy_fixture

@@ -6,29 +6,31 @@
 
 #include <filesystem>
 
+#include "tests/support/files.h"
+#include "tests/support/program_run.h"
+#include "tests/support/scratch_folder.h"
 #include "tests/tools/rostdump/expected_list.h"
 #include "tests/tools/rostdump/legacy_fixture.h"
-#include "tests/tools/rostdump/run_program.h"
 
 namespace {
 
 const std::filesystem::path kSample = std::filesystem::path(HALB_SOURCE_DIR) / "examples/legacy";
 
 TEST(LegacySample, CommittedFilesAreTheGeneratorsOutput) {
-  EXPECT_EQ(legacy_fixture::ReadBytes(kSample / "CORVENTA.CNF"), legacy_fixture::SampleConfig());
-  EXPECT_EQ(legacy_fixture::ReadBytes(kSample / "CORVUSRS.DAT"),
-            legacy_fixture::SampleCallerFile());
+  EXPECT_EQ(halbtest::ReadFile(kSample / "CORVENTA.CNF"), legacy_fixture::SampleConfig());
+  EXPECT_EQ(halbtest::ReadFile(kSample / "CORVUSRS.DAT"), legacy_fixture::SampleCallerFile());
 }
 
 TEST(LegacySample, ConvertsToFourCallers) {
-  legacy_fixture::ScratchDir dir;
+  halbtest::ScratchFolder dir;
   for (const char* name : {"CORVENTA.CNF", "CORVUSRS.DAT"}) {
     std::filesystem::copy_file(kSample / name, dir / name);
   }
-  const auto run = legacy_fixture::RunIn(dir.path(), HALB_BIN_ROSTDUMP);
-  EXPECT_EQ(run.exitCode, 0) << run.output;
+  const auto run = halbtest::RunProgram(
+      {.program = HALB_BIN_ROSTDUMP, .folder = dir.Path(), .mergeErrors = true});
+  EXPECT_EQ(run.exitCode, 0) << run.out;
   using legacy_fixture::ExpectedBlock;
-  EXPECT_EQ(legacy_fixture::ReadBytes(dir / "CALLERS.LST"),
+  EXPECT_EQ(halbtest::ReadFile(dir / "CALLERS.LST"),
             ExpectedBlock({1, "PETRA LINDQVIST", "555-0100", "HARBOUR", "100", "45", "1991", "03",
                            "15", "09", "12", "44"}) +
                 ExpectedBlock({2, "JOHN SMITH", "555-0142", "TULIP7", "20", "45", "1991", "06",

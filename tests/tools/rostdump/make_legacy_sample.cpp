@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "tests/support/files.h"
 #include "tests/tools/rostdump/legacy_fixture.h"
 #include "tests/tools/rostdump/legacy_sample.h"
 
@@ -12,7 +13,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   const std::filesystem::path folder = argv[1];
-  legacy_fixture::WriteBytes(folder / "CORVENTA.CNF", legacy_fixture::SampleConfig());
-  legacy_fixture::WriteBytes(folder / "CORVUSRS.DAT", legacy_fixture::SampleCallerFile());
+  halbtest::WriteFile(folder / "CORVENTA.CNF", legacy_fixture::SampleConfig());
+  halbtest::WriteFile(folder / "CORVUSRS.DAT", legacy_fixture::SampleCallerFile());
   return 0;
 }

@@ -8,9 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/files.h"
+#include "tests/support/program_run.h"
+#include "tests/support/scratch_folder.h"
 #include "tests/tools/rostdump/expected_list.h"
 #include "tests/tools/rostdump/legacy_fixture.h"
-#include "tests/tools/rostdump/run_program.h"
 
 namespace {
 
@@ -30,17 +32,19 @@ const char kConfig[] =
 
 class RostdumpRun : public ::testing::Test {
  protected:
-  void Config(const std::string& text) { legacy_fixture::WriteBytes(dir_ / "CORVENTA.CNF", text); }
-  void Callers(const std::string& bytes) {
-    legacy_fixture::WriteBytes(dir_ / "CORVUSRS.DAT", bytes);
-  }
-  std::string Read(const char* name) { return legacy_fixture::ReadBytes(dir_ / name); }
+  void Config(const std::string& text) { halbtest::WriteFile(dir_ / "CORVENTA.CNF", text); }
+  void Callers(const std::string& bytes) { halbtest::WriteFile(dir_ / "CORVUSRS.DAT", bytes); }
+  std::string Read(const char* name) { return halbtest::ReadFile(dir_ / name); }
   bool Exists(const char* name) { return std::filesystem::exists(dir_ / name); }
-  legacy_fixture::RunResult Run(const std::string& environment = "") {
-    return legacy_fixture::RunIn(dir_.path(), HALB_BIN_ROSTDUMP, environment);
+  // A run with `environment` ("NAME=value" or "") added to the test's own.
+  halbtest::RunResult Run(const std::string& environment = "") {
+    std::vector<std::string> env;
+    if (!environment.empty()) env.push_back(environment);
+    return halbtest::RunProgram(
+        {.program = HALB_BIN_ROSTDUMP, .folder = dir_.Path(), .env = env, .mergeErrors = true});
   }
 
-  legacy_fixture::ScratchDir dir_;
+  halbtest::ScratchFolder dir_;
 };
 
 const std::vector<Caller> kMixedCallers = {
@@ -100,7 +104,7 @@ TEST_F(RostdumpRun, WritesMatchedCallersUnderTheirRecordNumbers) {
   const std::string original = legacy_fixture::File(kMixedCallers);
   Callers(original);
   const auto run = Run();
-  EXPECT_EQ(run.exitCode, 0) << run.output;
+  EXPECT_EQ(run.exitCode, 0) << run.out;
   const std::string expected = kJohnSmithBlock +
                                ExpectedBlock({3, "MARY  JONES", "555-0200", "PW2", "20", "45",
                                               "1989", "12", "31", "23", "59", "58"}) +
@@ -120,39 +124,39 @@ TEST_F(RostdumpRun, ShowsBannerCountAndEchoWithoutPasswords) {
   Callers(legacy_fixture::File(kMixedCallers));
   const auto run = Run();
   EXPECT_EQ(run.exitCode, 0);
-  EXPECT_THAT(run.output, ::testing::StartsWith(
-                              "ROSTDUMP.EXE by Quendel\n\n"
-                              "This program converts the CORVUSRS.DAT caller database used up to\n"
-                              "and including CORVENTA Release 06/01/91h to the  CALLERS.LST text\n"
-                              "file compatible  with the  USRSFIL.DAT  caller  database  used in\n"
-                              "HALBERON releases.\n\n"
-                              "Opening CORVENTA.CNF -- \n\n"
-                              "123456\n\nConverting 9 Records\n\n"
-                              "BEGIN-CALLER-1\n"
-                              "   NAME                  [JOHN SMITH               ]\n"
-                              "   PASSWORD              [************]\n"
-                              "   SECURITY              [10   ]\n"
-                              "   DATEYEAR              [1991      ]\n"
-                              "   DATEMONTH             [06        ]\n"
-                              "   DATEDAY               [01        ]\n"
-                              "   DATEHOUR              [14        ]\n"
-                              "   DATEMIN               [05        ]\n"
-                              "   DATESEC               [33        ]\n"
-                              "END-CALLER\n"
-                              "BEGIN-CALLER-3\n"));
-  EXPECT_THAT(run.output, HasSubstr("BEGIN-CALLER-6\n"));
-  EXPECT_THAT(run.output, Not(HasSubstr("BEGIN-CALLER-2")));
-  EXPECT_THAT(run.output, Not(HasSubstr("SECRET")));
-  EXPECT_THAT(run.output, Not(HasSubstr("LAST")));
+  EXPECT_THAT(run.out, ::testing::StartsWith(
+                           "ROSTDUMP.EXE by Quendel\n\n"
+                           "This program converts the CORVUSRS.DAT caller database used up to\n"
+                           "and including CORVENTA Release 06/01/91h to the  CALLERS.LST text\n"
+                           "file compatible  with the  USRSFIL.DAT  caller  database  used in\n"
+                           "HALBERON releases.\n\n"
+                           "Opening CORVENTA.CNF -- \n\n"
+                           "123456\n\nConverting 9 Records\n\n"
+                           "BEGIN-CALLER-1\n"
+                           "   NAME                  [JOHN SMITH               ]\n"
+                           "   PASSWORD              [************]\n"
+                           "   SECURITY              [10   ]\n"
+                           "   DATEYEAR              [1991      ]\n"
+                           "   DATEMONTH             [06        ]\n"
+                           "   DATEDAY               [01        ]\n"
+                           "   DATEHOUR              [14        ]\n"
+                           "   DATEMIN               [05        ]\n"
+                           "   DATESEC               [33        ]\n"
+                           "END-CALLER\n"
+                           "BEGIN-CALLER-3\n"));
+  EXPECT_THAT(run.out, HasSubstr("BEGIN-CALLER-6\n"));
+  EXPECT_THAT(run.out, Not(HasSubstr("BEGIN-CALLER-2")));
+  EXPECT_THAT(run.out, Not(HasSubstr("SECRET")));
+  EXPECT_THAT(run.out, Not(HasSubstr("LAST")));
 }
 
 TEST_F(RostdumpRun, HeaderOnlyFileGivesAnEmptyList) {
   Config(kConfig);
   Callers(legacy_fixture::Header(67));
-  legacy_fixture::WriteBytes(dir_ / "CALLERS.LST", "old list\r\n");
+  halbtest::WriteFile(dir_ / "CALLERS.LST", "old list\r\n");
   const auto run = Run();
   EXPECT_EQ(run.exitCode, 0);
-  EXPECT_THAT(run.output, HasSubstr("\n\nConverting 0 Records\n\n"));
+  EXPECT_THAT(run.out, HasSubstr("\n\nConverting 0 Records\n\n"));
   EXPECT_TRUE(Exists("CALLERS.LST"));
   EXPECT_EQ(Read("CALLERS.LST"), "");
 }
@@ -179,7 +183,7 @@ TEST_F(RostdumpRun, FileOfMoreThan32767RecordsIsConvertedWhole) {
   Callers(bytes);
   const auto run = Run();
   EXPECT_EQ(run.exitCode, 0);
-  EXPECT_THAT(run.output, HasSubstr("Converting 32770 Records"));
+  EXPECT_THAT(run.out, HasSubstr("Converting 32770 Records"));
   std::string expected;
   for (int n : {1, 32768, 32770}) {
     expected += ExpectedBlock(
@@ -197,7 +201,7 @@ TEST_F(RostdumpRun, PartialRecordAtTheEndIsNotCounted) {
       legacy_fixture::Record({.name = "JOHN SMITH", .date = "06-01-1991 14:05:33"}).substr(0, 40));
   const auto run = Run();
   EXPECT_EQ(run.exitCode, 0);
-  EXPECT_THAT(run.output, HasSubstr("Converting 1 Records"));
+  EXPECT_THAT(run.out, HasSubstr("Converting 1 Records"));
   EXPECT_EQ(Read("CALLERS.LST"), ExpectedBlock({1, "JOHN SMITH", "555-0100", "SECRET", "10", "60",
                                                 "1991", "06", "01", "14", "05", "33"}));
 }
@@ -211,8 +215,8 @@ TEST_F(RostdumpRun, FileOfRandomBytesIsConvertedWithoutFault) {
   for (int i = 0; i < 67 * 300; ++i) bytes += static_cast<char>(random());
   Callers(bytes);
   const auto run = Run();
-  EXPECT_EQ(run.exitCode, 0) << run.output;
-  EXPECT_THAT(run.output, HasSubstr("Converting 300 Records"));
+  EXPECT_EQ(run.exitCode, 0) << run.out;
+  EXPECT_THAT(run.out, HasSubstr("Converting 300 Records"));
 }
 
 // The failure table. In the output stream the line counter of the
@@ -242,8 +246,8 @@ TEST_P(RostdumpFailure, ShowsItsMessageAndEndsWithItsCode) {
   if (c.callers != "-") Callers(c.callers);
   if (c.listIsFolder) std::filesystem::create_directory(dir_ / "CALLERS.LST");
   const auto run = Run(c.environment);
-  EXPECT_EQ(run.exitCode, c.exitCode) << run.output;
-  EXPECT_THAT(run.output, HasSubstr(c.message));
+  EXPECT_EQ(run.exitCode, c.exitCode) << run.out;
+  EXPECT_THAT(run.out, HasSubstr(c.message));
   EXPECT_EQ(std::filesystem::is_regular_file(dir_ / "CALLERS.LST"), c.listCreated);
   if (c.callers == "-") {
     EXPECT_FALSE(Exists("CORVUSRS.DAT"));
@@ -283,17 +287,17 @@ TEST_F(RostdumpRun, MissingConfigurationLeavesOnlyItsMessage) {
   Callers(kOneCaller);
   const auto run = Run();
   EXPECT_EQ(run.exitCode, 1);
-  EXPECT_THAT(run.output, ::testing::EndsWith("\n\nCORVENTA.CNF not Found! - aborting.\n"));
+  EXPECT_THAT(run.out, ::testing::EndsWith("\n\nCORVENTA.CNF not Found! - aborting.\n"));
 }
 
 TEST_F(RostdumpRun, TooLittleMemoryStopsBeforeTheBannerAndEnoughRuns) {
   Config(kConfig);
   Callers(kOneCaller);
   auto run = Run("HALB_FREE_MEMORY=9163");
-  EXPECT_THAT(run.output, Not(HasSubstr("ROSTDUMP.EXE")));
+  EXPECT_THAT(run.out, Not(HasSubstr("ROSTDUMP.EXE")));
   run = Run("HALB_FREE_MEMORY=9164");
   EXPECT_EQ(run.exitCode, 0);
-  EXPECT_THAT(run.output, HasSubstr("Converting 1 Records"));
+  EXPECT_THAT(run.out, HasSubstr("Converting 1 Records"));
 }
 
 }  // namespace

@@ -3,77 +3,23 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <cstdlib>
-#include <random>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "tests/support/tmux.h"
+#include "tests/support/files.h"
+#include "tests/support/scratch_folder.h"
+#include "tests/support/terminal.h"
 #include "tests/tools/rostdump/legacy_fixture.h"
-#include "tests/tools/rostdump/run_program.h"
 
 namespace {
-
-using legacy_fixture::ShellQuote;
-
-// One tmux server of its own, with one 80 x 25 session running `command`.
-class Terminal {
- public:
-  Terminal(const std::filesystem::path& folder, const std::string& command) {
-    std::random_device random;
-    std::ostringstream name;
-    name << "rostdump-" << std::hex << random() << random();
-    socket_ = name.str();
-    Tmux("new-session -d -s s -x 80 -y 25 " +
-         ShellQuote("cd " + ShellQuote(folder.string()) + " && " + command));
-  }
-  ~Terminal() { Tmux("kill-server"); }
-
-  // The 25 rows of the screen, each without trailing blanks.
-  std::vector<std::string> Screen() {
-    Tmux("capture-pane -p -t s > " + ShellQuote((captures_ / "screen").string()));
-    std::istringstream in(legacy_fixture::ReadBytes(captures_ / "screen"));
-    std::vector<std::string> rows;
-    for (std::string row; std::getline(in, row);) rows.push_back(row);
-    rows.resize(25);
-    return rows;
-  }
-
-  // Waits until some row holds `text`; the screen at that moment.
-  std::vector<std::string> WaitFor(const std::string& text) {
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    std::vector<std::string> rows;
-    while (std::chrono::steady_clock::now() < until) {
-      rows = Screen();
-      for (const std::string& row : rows) {
-        if (row.find(text) != std::string::npos) return rows;
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    ADD_FAILURE() << "no \"" << text << "\" on the screen";
-    return rows;
-  }
-
-  void SendKey(const std::string& key) { Tmux("send-keys -t s " + ShellQuote(key)); }
-
- private:
-  void Tmux(const std::string& arguments) {
-    const std::string command = "tmux -L " + socket_ + " " + arguments + " 2>/dev/null";
-    [[maybe_unused]] int ignored = std::system(command.c_str());
-  }
-
-  std::string socket_;
-  legacy_fixture::ScratchDir captures_;
-};
 
 const char kConfig[] =
     "TIMELIMIT=30\r\n"
     "USER=JOHN SMITH;SECRET;N;10;555-0100\r\n"
     "USER=MARY JONES;PW2;N;20;555-0200\r\n";
 
-const std::string kRunCommand = ShellQuote(HALB_BIN_ROSTDUMP) + "; echo EXIT=$?; sleep 30";
+const std::string kRunCommand = halbtest::ShellQuoted(HALB_BIN_ROSTDUMP);
 
 std::string Bar(int n) {
   std::string s;
@@ -103,11 +49,10 @@ std::vector<std::string> Rows(const std::vector<std::string>& screen, int first,
 
 TEST(RostdumpScreen, ErrorBoxWaitsForAKeyAndStaysAfterIt) {
   HALB_SKIP_WITHOUT_TMUX();
-  legacy_fixture::ScratchDir dir;
-  legacy_fixture::WriteBytes(dir / "CORVENTA.CNF", kConfig);
-  legacy_fixture::WriteBytes(dir / "CORVUSRS.DAT",
-                             legacy_fixture::Header(60, 60) + std::string(120, 'r'));
-  Terminal terminal(dir.path(), kRunCommand);
+  halbtest::ScratchFolder dir;
+  halbtest::WriteFile(dir / "CORVENTA.CNF", kConfig);
+  halbtest::WriteFile(dir / "CORVUSRS.DAT", legacy_fixture::Header(60, 60) + std::string(120, 'r'));
+  halbtest::Terminal terminal(dir.Path(), kRunCommand);
   std::vector<std::string> before = terminal.WaitFor("Access Error");
   // Give a program that would not wait the time to end.
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
@@ -118,7 +63,7 @@ TEST(RostdumpScreen, ErrorBoxWaitsForAKeyAndStaysAfterIt) {
   EXPECT_EQ(before[23], "");
   for (const std::string& row : before) EXPECT_EQ(row.find("EXIT="), std::string::npos) << row;
 
-  terminal.SendKey("x");
+  terminal.Keys("x");
   const std::vector<std::string> after = terminal.WaitFor("EXIT=");
   EXPECT_EQ(Rows(after, 1, 23), Rows(before, 1, 23));
   // Row 24 was cleared and the cursor left at its start.
@@ -127,14 +72,14 @@ TEST(RostdumpScreen, ErrorBoxWaitsForAKeyAndStaysAfterIt) {
 
 TEST(RostdumpScreen, ConversionShowsCountAndEchoAtTheirRows) {
   HALB_SKIP_WITHOUT_TMUX();
-  legacy_fixture::ScratchDir dir;
-  legacy_fixture::WriteBytes(dir / "CORVENTA.CNF", kConfig);
-  legacy_fixture::WriteBytes(
+  halbtest::ScratchFolder dir;
+  halbtest::WriteFile(dir / "CORVENTA.CNF", kConfig);
+  halbtest::WriteFile(
       dir / "CORVUSRS.DAT",
       legacy_fixture::File({{.name = "JOHN SMITH", .date = "06-01-1991 14:05:33"},
                             {.name = "ANNA NOBODY", .date = "06-01-1991 14:05:33"},
                             {.name = "MARY JONES", .date = "12-31-1989 23:59:58"}}));
-  Terminal terminal(dir.path(), kRunCommand);
+  halbtest::Terminal terminal(dir.Path(), kRunCommand);
   const std::vector<std::string> screen = terminal.WaitFor("EXIT=");
   const std::vector<std::string> expected = {
       "ROSTDUMP.EXE by Quendel",

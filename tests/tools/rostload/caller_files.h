@@ -7,18 +7,13 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/files.h"
+#include "tests/support/scratch_folder.h"
 #include "tests/tools/importer_support/list_tags.h"
 #include "tests/tools/importer_support/record_bytes.h"
-#include "tests/tools/importer_support/scratch_files.h"
 #include "tests/tools/importer_support/stored_base.h"
 
 namespace rostload_test {
-
-using importer_test::FileExists;
-using importer_test::FolderEntries;
-using importer_test::ReadFile;
-using importer_test::TempFolder;
-using importer_test::WriteFile;
 
 // One caller block of CALLERS.LST: "BEGIN-CALLER", a "TAG [value]" line per
 // pair, "END-CALLER", each line ending with CR LF.

@@ -7,6 +7,8 @@
 #include <map>
 #include <string>
 
+#include "tests/support/files.h"
+#include "tests/support/scratch_folder.h"
 #include "tests/tools/importer_support/commit_log.h"
 #include "tests/tools/rostload/caller_files.h"
 #include "tests/tools/rostload/rostload_child.h"
@@ -24,12 +26,12 @@ std::string Callers(int first, int count) {
 }
 
 TEST(RostloadCommits, OnePerStoredCaller) {
-  TempFolder dir;
+  halbtest::ScratchFolder dir;
   const std::string log = dir / "commits.log";
   const std::map<std::string, int> expected = {{"USRSFIL.DAT", kBlocks}, {"USRSFIL.IX", 1}};
   // All added to a new database, then half of them replaced and half added.
   for (const std::string& list : {Callers(1, kBlocks), Callers(kBlocks / 2 + 1, kBlocks)}) {
-    WriteFile(dir / "CALLERS.LST", list);
+    halbtest::WriteFile(dir / "CALLERS.LST", list);
     std::remove(log.c_str());
     ASSERT_EQ(RunRostload(dir.Path(), {}, importer_test::CommitLogEnvironment(log)).exitCode, 0);
     EXPECT_EQ(importer_test::CommitsBeforeTheRebuild(log), expected);

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/files.h"
+#include "tests/support/scratch_folder.h"
 #include "tests/tools/rostload/caller_files.h"
 #include "tests/tools/rostload/rostload_child.h"
 
@@ -23,12 +25,14 @@ std::vector<std::string> LiveNames(const std::string& folder) {
 // hidden and the time limit as its minutes; the work phone is a copy of the
 // blank home phone, the data phone the entry's.
 TEST(RostloadConversion, ListOfCfgdumpLoads) {
-  TempFolder dir;
-  WriteFile(dir / "CORVENTA.CNF",
-            "TIMELIMIT=45\r\n"
-            "USER=Petra Lindqvist;harbour;Y;100;555-0100\r\n"
-            "USER=John Smith;tulip7;n;20;\r\n");
-  ASSERT_EQ(RunProgram({.program = HALB_BIN_CFGDUMP, .folder = dir.Path()}).exitCode, 0);
+  halbtest::ScratchFolder dir;
+  halbtest::WriteFile(dir / "CORVENTA.CNF",
+                      "TIMELIMIT=45\r\n"
+                      "USER=Petra Lindqvist;harbour;Y;100;555-0100\r\n"
+                      "USER=John Smith;tulip7;n;20;\r\n");
+  ASSERT_EQ(
+      RunProgram({.program = HALB_BIN_CFGDUMP, .folder = dir.Path(), .mergeErrors = true}).exitCode,
+      0);
   ASSERT_EQ(RunRostload(dir.Path()).exitCode, 0);
   const CallerBase base = ReadCallerBase(dir.Path());
   ASSERT_EQ(base.records.size(), 2u);
@@ -50,11 +54,13 @@ TEST(RostloadConversion, ListOfCfgdumpLoads) {
 }
 
 TEST(RostloadConversion, ListOfRostdumpLoads) {
-  TempFolder dir;
+  halbtest::ScratchFolder dir;
   const std::filesystem::path sample = std::filesystem::path(HALB_SOURCE_DIR) / "examples/legacy";
   for (const char* name : {"CORVENTA.CNF", "CORVUSRS.DAT"})
     std::filesystem::copy_file(sample / name, dir / name);
-  ASSERT_EQ(RunProgram({.program = HALB_BIN_ROSTDUMP, .folder = dir.Path()}).exitCode, 0);
+  ASSERT_EQ(RunProgram({.program = HALB_BIN_ROSTDUMP, .folder = dir.Path(), .mergeErrors = true})
+                .exitCode,
+            0);
   ASSERT_EQ(RunRostload(dir.Path()).exitCode, 0);
   EXPECT_EQ(LiveNames(dir.Path()),
             (std::vector<std::string>{"PETRA LINDQVIST", "JOHN SMITH", "MARY ANN JONES",

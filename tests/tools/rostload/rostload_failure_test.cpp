@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "isam/isam.h"
+#include "tests/support/files.h"
+#include "tests/support/scratch_folder.h"
 #include "tests/tools/importer_support/failure_case.h"
 #include "tests/tools/rostload/caller_files.h"
 #include "tests/tools/rostload/expected_output.h"
@@ -17,90 +19,45 @@ namespace rostload_test {
 namespace {
 
 using importer_test::Failure;
-using importer_test::Nothing;
 
-// A data file header for records of this program.
-std::string DataHeader(int32_t allocated, int32_t keyCount) {
-  return importer_test::DataHeader(kRecordSize, allocated, keyCount);
+// A list of one block.
+std::string OneBlock() {
+  return Block({{"NAME", "ANNA BELL"}});
 }
 
 class RostloadFails : public ::testing::TestWithParam<Failure> {};
 
 TEST_P(RostloadFails, WithItsMessageAndExitCode) {
-  TempFolder dir;
-  WriteFile(dir / "CALLERS.LST", Block({{"NAME", "ANNA BELL"}}));
-  GetParam().setup(dir);
-  const RunResult run = RunRostload(dir.Path(), {}, GetParam().env);
-  EXPECT_EQ(run.output, Banner() + GetParam().shown);
-  EXPECT_EQ(run.exitCode, GetParam().exitCode);
+  importer_test::ExpectFailure(Rostload(), OneBlock(), GetParam());
 }
 
-const std::string kNoEngine = "\nBTInitIsam failed. Not enough memory available\nIsamErrorNum = ";
-
-INSTANTIATE_TEST_SUITE_P(
-    Table, RostloadFails,
-    ::testing::Values(
-        Failure{"UnknownNetworkType", Nothing, {"HALB_NETTYPE=7"}, kNoEngine + "10310\n\n", 1},
-        Failure{"UnreadableNetworkType", Nothing, {"HALB_NETTYPE=two"}, kNoEngine + "10310\n\n", 1},
-        Failure{
-            "NoMemoryForThePool", Nothing, {"HALB_FREE_MEMORY=100"}, kNoEngine + "10000\n\n", 1},
-        Failure{"CreateFails",
-                [](const TempFolder& d) { std::filesystem::create_directory(d / "USRSFIL.IX"); },
-                {},
-                "\nBTCreateFileBlock failed.\nIsamErrorNum = 10140\n\n",
-                1},
-        Failure{"OpenFailsOnADamagedHeader",
-                [](const TempFolder& d) {
-                  WriteFile(d / "USRSFIL.DAT", DataHeader(0, 101) + std::string(291, '\0'));
-                },
-                {},
-                "\nBTOpenFileBlock failed.\nIsamErrorNum = 10060\n\n",
-                1},
-        Failure{"RebuildFailsBeforeTheImport",
-                [](const TempFolder& d) { WriteFile(d / "USRSFIL.DAT", DataHeader(0, 6)); },
-                {},
-                "\nError rebuilding Caller database!\nIsamErrorNum = 10070\n",
-                1}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Table, RostloadFails,
+                         ::testing::ValuesIn(importer_test::FailuresOfAStart(Rostload())),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(RostloadFailure, RebuildThatFailsKeepsTheSavedFileForTheNextRun) {
-  TempFolder dir;
-  WriteFile(dir / "CALLERS.LST", Block({{"NAME", "ANNA BELL"}}));
-  const std::string data = DataHeader(0, 6);
-  WriteFile(dir / "USRSFIL.DAT", data);
-  for (int run = 1; run <= 2; ++run) {
-    EXPECT_EQ(RunRostload(dir.Path()).exitCode, 1);
-    EXPECT_EQ(ReadFile(dir / "USRSFIL.SAV"), data) << "run " << run;
-  }
+  importer_test::ExpectFailedRebuildKeepsTheSavedFile(Rostload(), OneBlock());
 }
 
 TEST(RostloadFailure, FinalRebuildFailsOnAKeyTooLong) {
-  TempFolder dir;
+  halbtest::ScratchFolder dir;
   // The date key of 65535, 65535, 65535, 0, 0, 0 has 21 characters.
-  WriteFile(dir / "CALLERS.LST", Block({{"NAME", "ANNA BELL"},
-                                        {"DATEYEAR", "65535"},
-                                        {"DATEMONTH", "65535"},
-                                        {"DATEDAY", "65535"}}));
+  halbtest::WriteFile(dir / "CALLERS.LST", Block({{"NAME", "ANNA BELL"},
+                                                  {"DATEYEAR", "65535"},
+                                                  {"DATEMONTH", "65535"},
+                                                  {"DATEDAY", "65535"}}));
   const RunResult run = RunRostload(dir.Path());
   EXPECT_EQ(run.exitCode, 1);
   const std::string progress = ProgressLine(0, 1, 1) + ProgressLine(1, 1, 1);
   EXPECT_EQ(
-      run.output,
+      run.out,
       Banner() +
           EchoText({.block = 1, .name = "ANNA BELL", .date = {65535, 65535, 65535, 0, 0, 0}}) +
           "\n\n" + progress + "\nError rebuilding Caller database!\nIsamErrorNum = 10125\n");
 }
 
 TEST(RostloadFailure, CloseFailsWhenTheDataFileCannotBeWritten) {
-  TempFolder dir;
-  WriteFile(dir / "CALLERS.LST", Block({{"NAME", "ANNA BELL"}}));
-  ASSERT_EQ(RunRostload(dir.Path()).exitCode, 0);
-  const std::string data = ReadFile(dir / "USRSFIL.DAT");
-  WriteFile(dir / "CALLERS.LST", "");
-  const RunResult run = RunRostload(dir.Path(), {}, {"HALB_FAULT=w1+:29@USRSFIL.DAT"});
-  EXPECT_EQ(run.output, Banner() + "\n\nBTCloseFileBlock failed.\nIsamErrorNum = 10160\n\n");
-  EXPECT_EQ(run.exitCode, 1);
-  EXPECT_EQ(ReadFile(dir / "USRSFIL.DAT"), data);
+  importer_test::ExpectFailedCloseKeepsTheDataFile(Rostload(), OneBlock());
 }
 
 // With files limited to the size of an index of one page per key, the data
@@ -109,11 +66,11 @@ constexpr long kIndexOfOnePagePerKey = 18300;
 constexpr int kCallersThatFit = 57;
 
 TEST(RostloadFailure, CallerThatCannotBeStoredIsShownAndTheRunGoesOn) {
-  TempFolder dir;
+  halbtest::ScratchFolder dir;
   std::string list;
   for (int i = 1; i <= kCallersThatFit + 2; ++i)
     list += Block({{"NAME", "CALLER " + std::to_string(i)}});
-  WriteFile(dir / "CALLERS.LST", list);
+  halbtest::WriteFile(dir / "CALLERS.LST", list);
   const RunResult run = RunRostload(dir.Path(), {}, {}, "", kIndexOfOnePagePerKey);
   EXPECT_EQ(run.exitCode, 0);
   for (int block : {58, 59}) {
@@ -121,46 +78,49 @@ TEST(RostloadFailure, CallerThatCannotBeStoredIsShownAndTheRunGoesOn) {
                          " not stored: BTInsertRecord failed, IsamErrorNum = 10075";
     report.resize(79, ' ');
     const std::string echo = EchoText({.block = block, .name = "CALLER " + std::to_string(block)});
-    EXPECT_NE(run.output.find(echo + "\n" + report + "\n"), std::string::npos) << block;
+    EXPECT_NE(run.out.find(echo + "\n" + report + "\n"), std::string::npos) << block;
   }
-  EXPECT_EQ(run.output.find("Caller 57 not"), std::string::npos);
+  EXPECT_EQ(run.out.find("Caller 57 not"), std::string::npos);
   EXPECT_EQ(ReadCallerBase(dir.Path()).live, kCallersThatFit);
   EXPECT_EQ(VerifyCallerBase(dir.Path()), "");
 }
 
 // The database of `dir` holding ANNA BELL and CARL DORN, and a list of EVA
 // FINK and GUS HALL.
-void StoreTwoThenListTwo(const TempFolder& dir) {
-  WriteFile(dir / "CALLERS.LST", Block({{"NAME", "ANNA BELL"}}) + Block({{"NAME", "CARL DORN"}}));
+void StoreTwoThenListTwo(const halbtest::ScratchFolder& dir) {
+  halbtest::WriteFile(dir / "CALLERS.LST",
+                      Block({{"NAME", "ANNA BELL"}}) + Block({{"NAME", "CARL DORN"}}));
   ASSERT_EQ(RunRostload(dir.Path()).exitCode, 0);
-  WriteFile(dir / "CALLERS.LST", Block({{"NAME", "EVA FINK"}}) + Block({{"NAME", "GUS HALL"}}));
+  halbtest::WriteFile(dir / "CALLERS.LST",
+                      Block({{"NAME", "EVA FINK"}}) + Block({{"NAME", "GUS HALL"}}));
 }
 
-void ExpectCallers(const TempFolder& dir, const std::vector<std::string>& keys) {
+void ExpectCallers(const halbtest::ScratchFolder& dir, const std::vector<std::string>& keys) {
   for (const std::string& key : keys) EXPECT_NE(FindByNameKey(dir.Path(), key), 0) << key;
   EXPECT_EQ(VerifyCallerBase(dir.Path()), "");
 }
 
 void PatchInt32(const std::string& path, size_t offset, int32_t value) {
-  std::string bytes = ReadFile(path);
+  std::string bytes = halbtest::ReadFile(path);
   importer_test::PutLittleEndian(bytes, offset, static_cast<uint32_t>(value), 4);
-  WriteFile(path, bytes);
+  halbtest::WriteFile(path, bytes);
 }
 
 // A header that states another record length would have callers written
 // over other callers: the fileblock is refused and stays as it is.
 TEST(RostloadFailure, FileblockOfAnotherRecordLengthIsRefused) {
-  TempFolder dir;
+  halbtest::ScratchFolder dir;
   ASSERT_NO_FATAL_FAILURE(StoreTwoThenListTwo(dir));
   PatchInt32(dir / "USRSFIL.DAT", 12, 256);
-  const std::string data = ReadFile(dir / "USRSFIL.DAT"), index = ReadFile(dir / "USRSFIL.IX");
+  const std::string data = halbtest::ReadFile(dir / "USRSFIL.DAT"),
+                    index = halbtest::ReadFile(dir / "USRSFIL.IX");
   const RunResult run = RunRostload(dir.Path());
-  EXPECT_EQ(run.output, Banner() +
-                            "\nBTOpenFileBlock failed.\nIsamErrorNum = 10010\n"
-                            "Expected record length 312 and 6 keys, found 256 and 6.\n\n");
+  EXPECT_EQ(run.out, Banner() +
+                         "\nBTOpenFileBlock failed.\nIsamErrorNum = 10010\n"
+                         "Expected record length 312 and 6 keys, found 256 and 6.\n\n");
   EXPECT_EQ(run.exitCode, 1);
-  EXPECT_EQ(ReadFile(dir / "USRSFIL.DAT"), data);
-  EXPECT_EQ(ReadFile(dir / "USRSFIL.IX"), index);
+  EXPECT_EQ(halbtest::ReadFile(dir / "USRSFIL.DAT"), data);
+  EXPECT_EQ(halbtest::ReadFile(dir / "USRSFIL.IX"), index);
 }
 
 // A data file shorter than its header's count, a free chain that starts at a
@@ -169,37 +129,39 @@ TEST(RostloadFailure, FileblockOfAnotherRecordLengthIsRefused) {
 TEST(RostloadFailure, DamagedFileblockIsRebuiltBeforeTheImport) {
   struct Case {
     const char* name;
-    void (*damage)(const TempFolder& dir);
+    void (*damage)(const halbtest::ScratchFolder& dir);
     std::vector<std::string> kept;
   } cases[] = {
       {"data file cut short",
-       [](const TempFolder& d) {
-         WriteFile(d / "USRSFIL.DAT", ReadFile(d / "USRSFIL.DAT").substr(0, 2 * kRecordSize + 100));
+       [](const halbtest::ScratchFolder& d) {
+         halbtest::WriteFile(
+             d / "USRSFIL.DAT",
+             halbtest::ReadFile(d / "USRSFIL.DAT").substr(0, 2 * kRecordSize + 100));
        },
        {"BELLANNA"}},
       {"free chain at a live caller",
-       [](const TempFolder& d) {
+       [](const halbtest::ScratchFolder& d) {
          PatchInt32(d / "USRSFIL.DAT", 0, 1);
          PatchInt32(d / "USRSFIL.DAT", 4, 1);
        },
        {"BELLANNA", "DORNCARL"}},
       {"empty index file",
-       [](const TempFolder& d) { WriteFile(d / "USRSFIL.IX", ""); },
+       [](const halbtest::ScratchFolder& d) { halbtest::WriteFile(d / "USRSFIL.IX", ""); },
        {"BELLANNA", "DORNCARL"}},
       {"index file cut short",
-       [](const TempFolder& d) {
-         WriteFile(d / "USRSFIL.IX", ReadFile(d / "USRSFIL.IX").substr(0, 100));
+       [](const halbtest::ScratchFolder& d) {
+         halbtest::WriteFile(d / "USRSFIL.IX", halbtest::ReadFile(d / "USRSFIL.IX").substr(0, 100));
        },
        {"BELLANNA", "DORNCARL"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    TempFolder dir;
+    halbtest::ScratchFolder dir;
     ASSERT_NO_FATAL_FAILURE(StoreTwoThenListTwo(dir));
     c.damage(dir);
     const RunResult run = RunRostload(dir.Path());
-    EXPECT_EQ(run.exitCode, 0) << run.output;
-    EXPECT_EQ(run.output.find("not stored"), std::string::npos) << run.output;
+    EXPECT_EQ(run.exitCode, 0) << run.out;
+    EXPECT_EQ(run.out.find("not stored"), std::string::npos) << run.out;
     std::vector<std::string> keys = c.kept;
     keys.insert(keys.end(), {"FINKEVA", "HALLGUS"});
     ExpectCallers(dir, keys);
@@ -214,13 +176,13 @@ TEST(RostloadFailure, ReadErrorOnTheListIsReported) {
   bool seen = false;
   // The read of the list is one of the first file operations of a run.
   for (int n = 1; n <= 20 && !seen; ++n) {
-    TempFolder dir;
+    halbtest::ScratchFolder dir;
     ASSERT_NO_FATAL_FAILURE(StoreTwoThenListTwo(dir));
     const RunResult run = RunRostload(dir.Path(), {}, {"HALB_FAULT=" + std::to_string(n) + ":30"});
-    if (run.output.find(shown) == std::string::npos) continue;
+    if (run.out.find(shown) == std::string::npos) continue;
     seen = true;
-    EXPECT_EQ(run.exitCode, 1) << run.output;
-    EXPECT_NE(run.output.find(ProgressLine(1, 2, 2)), std::string::npos) << run.output;
+    EXPECT_EQ(run.exitCode, 1) << run.out;
+    EXPECT_NE(run.out.find(ProgressLine(1, 2, 2)), std::string::npos) << run.out;
     ExpectCallers(dir, {"BELLANNA", "DORNCARL"});
   }
   EXPECT_TRUE(seen);
@@ -228,35 +190,35 @@ TEST(RostloadFailure, ReadErrorOnTheListIsReported) {
 
 // A commit that fails is a store that failed, not one that succeeded.
 TEST(RostloadFailure, FailedCommitIsReported) {
-  TempFolder dir;
-  WriteFile(dir / "CALLERS.LST", Block({{"NAME", "ANNA BELL"}}));
+  halbtest::ScratchFolder dir;
+  halbtest::WriteFile(dir / "CALLERS.LST", Block({{"NAME", "ANNA BELL"}}));
   const RunResult run = RunRostload(dir.Path(), {}, {"HALB_FAULT=c1:31"});
-  EXPECT_NE(run.output.find("Caller 1 not stored: BTSyncFileBlock failed, IsamErrorNum = 10140"),
+  EXPECT_NE(run.out.find("Caller 1 not stored: BTSyncFileBlock failed, IsamErrorNum = 10140"),
             std::string::npos)
-      << run.output;
+      << run.out;
 }
 
 // A DIA file whose journal names no record kind of the engine.
 TEST(RostloadFailure, JournalThatCannotBeReplayedIsNamed) {
-  TempFolder dir;
+  halbtest::ScratchFolder dir;
   ASSERT_NO_FATAL_FAILURE(StoreTwoThenListTwo(dir));
-  const std::string data = ReadFile(dir / "USRSFIL.DAT");
-  WriteFile(dir / "USRSFIL.DIA", std::string("\0\xB8\x0B\0\0\0\0", 7));
+  const std::string data = halbtest::ReadFile(dir / "USRSFIL.DAT");
+  halbtest::WriteFile(dir / "USRSFIL.DIA", std::string("\0\xB8\x0B\0\0\0\0", 7));
   const RunResult run = RunRostload(dir.Path());
-  EXPECT_EQ(run.output,
+  EXPECT_EQ(run.out,
             Banner() +
                 "\nBTOpenFileBlock failed.\nIsamErrorNum = 10180\n"
                 "USRSFIL.DIA holds a journal that cannot be replayed.\n"
                 "A replay needs the data and index files it was written for, both writable.\n\n");
   EXPECT_EQ(run.exitCode, 1);
-  EXPECT_EQ(ReadFile(dir / "USRSFIL.DAT"), data);
+  EXPECT_EQ(halbtest::ReadFile(dir / "USRSFIL.DAT"), data);
 }
 
 // Two runs on one folder without a network type are a misuse; a run whose
 // final rebuild finds the fileblock open elsewhere does not rebuild, says
 // so and ends with exit code 1, and the next run indexes what it stored.
 TEST(RostloadFailure, RebuildBesideAnOpenFileblockIsNotDone) {
-  TempFolder dir;
+  halbtest::ScratchFolder dir;
   ASSERT_NO_FATAL_FAILURE(StoreTwoThenListTwo(dir));
   ASSERT_EQ(ReadCallerBase(dir.Path()).live, 2);  // starts the engine here
   FileBlock reader = nullptr;
@@ -265,12 +227,12 @@ TEST(RostloadFailure, RebuildBesideAnOpenFileblockIsNotDone) {
   const RunResult run = RunRostload(dir.Path());
   BTCloseFileBlock(reader);
   EXPECT_EQ(run.exitCode, 1);
-  EXPECT_NE(run.output.find("\n\nError rebuilding Caller database!\nIsamErrorNum = 10330\n"
-                            "The database is in use elsewhere: the rebuild was not done.\n"),
+  EXPECT_NE(run.out.find("\n\nError rebuilding Caller database!\nIsamErrorNum = 10330\n"
+                         "The database is in use elsewhere: the rebuild was not done.\n"),
             std::string::npos)
-      << run.output;
-  EXPECT_EQ(run.output.find("Try again?"), std::string::npos);
-  WriteFile(dir / "CALLERS.LST", "");
+      << run.out;
+  EXPECT_EQ(run.out.find("Try again?"), std::string::npos);
+  halbtest::WriteFile(dir / "CALLERS.LST", "");
   ASSERT_EQ(RunRostload(dir.Path()).exitCode, 0);
   ExpectCallers(dir, {"BELLANNA", "DORNCARL", "FINKEVA", "HALLGUS"});
 }

@@ -1,24 +1,19 @@
-// ROSTLOAD on a disk that fills: under a file-size limit, on a small file
-// system that fills part way through the list, and on one that fills during
-// the final rebuild. Each failure is reported as the README says, no caller
-// that was stored is lost, and a run after the space is freed ends with
-// every caller of the list present exactly once.
+// ROSTLOAD on a disk that fills (see importer_support/full_disk_runs.h): no
+// caller that was stored is lost.
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "tests/tools/importer_support/small_file_system.h"
+#include "tests/tools/importer_support/full_disk_runs.h"
 #include "tests/tools/rostload/caller_files.h"
 #include "tests/tools/rostload/rostload_child.h"
 
 namespace rostload_test {
 namespace {
 
-using importer_test::SmallFileSystem;
+using importer_test::FullDisk;
 
 constexpr int kCallers = 100;
-constexpr uint64_t kFileSystemSize = 1 << 20;
-constexpr const char* kRebuildFailed = "Error rebuilding Caller database!\nIsamErrorNum = 10075";
 
 std::string Name(int i) {
   return "CALLER " + std::to_string(i);
@@ -30,14 +25,6 @@ std::string List(int callers) {
   return list;
 }
 
-int NotStoredLines(const std::string& output) {
-  int n = 0;
-  for (size_t at = output.find(" not stored: BTInsertRecord failed, IsamErrorNum = 10075");
-       at != std::string::npos; at = output.find(" not stored:", at + 1))
-    ++n;
-  return n;
-}
-
 // Every caller of the list, once: the name key is unique.
 void ExpectEveryCaller(const std::string& folder, int callers) {
   EXPECT_EQ(ReadCallerBase(folder).live, callers);
@@ -47,51 +34,20 @@ void ExpectEveryCaller(const std::string& folder, int callers) {
   }
 }
 
-TEST(RostloadFullDisk, UnderAFileSizeLimitAndThenWithout) {
-  TempFolder dir;
-  WriteFile(dir / "CALLERS.LST", List(70));
-  // Files may grow to about one index page per key: 57 callers fit.
-  const RunResult limited = RunRostload(dir.Path(), {}, {}, "", 18300);
-  EXPECT_EQ(limited.exitCode, 0) << limited.output;
-  EXPECT_EQ(NotStoredLines(limited.output), 70 - 57);
-  EXPECT_EQ(ReadCallerBase(dir.Path()).live, 57);
-  const RunResult freed = RunRostload(dir.Path());
-  EXPECT_EQ(freed.exitCode, 0) << freed.output;
-  ExpectEveryCaller(dir.Path(), 70);
+const importer_test::FullDiskLoad& Load() {
+  static const importer_test::FullDiskLoad load{Rostload(), List, ExpectEveryCaller};
+  return load;
 }
 
-struct FullDisk {
-  const char* name;
-  uint64_t freeBytes;  // left free once the list is written
-  bool partWayThroughTheList;
-};
+// Files may grow to about one index page per key: 57 callers fit.
+TEST(RostloadFullDisk, UnderAFileSizeLimitAndThenWithout) {
+  importer_test::ExpectLoadUnderAFileSizeLimit(Load(), 70, 18300, 57);
+}
 
 class RostloadOnAFullDisk : public ::testing::TestWithParam<FullDisk> {};
 
 TEST_P(RostloadOnAFullDisk, ReportsItLosesNothingAndCompletesOnceFreed) {
-  SmallFileSystem disk(kFileSystemSize);
-  if (!disk.Mounted()) GTEST_SKIP() << disk.Reason();
-  WriteFile(disk / "CALLERS.LST", List(kCallers));
-  ASSERT_TRUE(disk.LeaveFree(GetParam().freeBytes));
-
-  const RunResult full = RunRostload(disk.Path());
-  EXPECT_EQ(full.exitCode, 1);
-  EXPECT_NE(full.output.find(kRebuildFailed), std::string::npos) << full.output;
-  const int notStored = NotStoredLines(full.output);
-  if (GetParam().partWayThroughTheList) {
-    EXPECT_GT(notStored, 0);
-    EXPECT_LT(notStored, kCallers);
-  } else {
-    EXPECT_EQ(notStored, 0);
-  }
-  // The saved file holds every caller stored; it is kept for the next run.
-  EXPECT_TRUE(FileExists(disk / "USRSFIL.SAV"));
-
-  disk.FreeSpace();
-  const RunResult freed = RunRostload(disk.Path());
-  EXPECT_EQ(freed.exitCode, 0) << freed.output;
-  EXPECT_FALSE(FileExists(disk / "USRSFIL.SAV"));
-  ExpectEveryCaller(disk.Path(), kCallers);
+  importer_test::ExpectFullDiskReportedAndRecovered(Load(), kCallers, GetParam());
 }
 
 INSTANTIATE_TEST_SUITE_P(Rostload, RostloadOnAFullDisk,

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/files.h"
+#include "tests/support/scratch_folder.h"
 #include "tests/tools/rostload/caller_files.h"
 #include "tests/tools/rostload/expected_output.h"
 #include "tests/tools/rostload/rostload_child.h"
@@ -46,14 +48,16 @@ std::set<std::string> ExpectedNames() {
 class RostloadInterrupted : public ::testing::Test {
  protected:
   void SetUp() override {
-    WriteFile(dir / "CALLERS.LST", CallerList("OLD", kStoredCallers));
+    halbtest::WriteFile(dir / "CALLERS.LST", CallerList("OLD", kStoredCallers));
     ASSERT_EQ(RunRostload(dir.Path()).exitCode, 0);
-    WriteFile(dir / "CALLERS.LST", CallerList("NEW", kListCallers) + CallerList("OLD", 5));
+    halbtest::WriteFile(dir / "CALLERS.LST",
+                        CallerList("NEW", kListCallers) + CallerList("OLD", 5));
   }
 
   // Runs ROSTLOAD and kills it once its output holds `marker`.
   void KillAt(const std::string& marker) {
-    Child child({.program = HALB_BIN_ROSTLOAD, .folder = dir.Path(), .outputPipeSize = kPipeBytes});
+    ProgramChild child(
+        {.program = HALB_BIN_ROSTLOAD, .folder = dir.Path(), .outputPipeSize = kPipeBytes});
     ASSERT_TRUE(child.ReadUntil(marker)) << child.Output();
     child.Kill();
     ASSERT_EQ(child.Wait(), 128 + 9);
@@ -61,15 +65,17 @@ class RostloadInterrupted : public ::testing::Test {
 
   // Runs ROSTLOAD and kills it as soon as the saved data file exists.
   void KillWhenSaved() {
-    Child child({.program = HALB_BIN_ROSTLOAD, .folder = dir.Path(), .outputPipeSize = kPipeBytes});
-    while (!FileExists(dir / "USRSFIL.SAV")) ASSERT_TRUE(child.ReadFor(1)) << child.Output();
+    ProgramChild child(
+        {.program = HALB_BIN_ROSTLOAD, .folder = dir.Path(), .outputPipeSize = kPipeBytes});
+    while (!halbtest::FileExists(dir / "USRSFIL.SAV"))
+      ASSERT_TRUE(child.ReadFor(1)) << child.Output();
     child.Kill();
     ASSERT_EQ(child.Wait(), 128 + 9);
   }
 
   void ExpectEveryCaller() {
     const RunResult run = RunRostload(dir.Path());
-    EXPECT_EQ(run.exitCode, 0) << run.output.substr(run.output.size() - 300);
+    EXPECT_EQ(run.exitCode, 0) << run.out.substr(run.out.size() - 300);
     std::multiset<std::string> names;
     for (const std::string& record : ReadCallerBase(dir.Path()).records)
       if (IsLive(record)) names.insert(NameOf(record));
@@ -78,7 +84,7 @@ class RostloadInterrupted : public ::testing::Test {
     EXPECT_EQ(VerifyCallerBase(dir.Path()), "");
   }
 
-  TempFolder dir;
+  halbtest::ScratchFolder dir;
 };
 
 TEST_F(RostloadInterrupted, DuringTheImport) {
@@ -93,7 +99,7 @@ TEST_F(RostloadInterrupted, WhenTheSavedFileAppears) {
 
 TEST_F(RostloadInterrupted, DuringTheCopy) {
   KillAt(ProgressLine(0, 20, 20));
-  EXPECT_TRUE(FileExists(dir / "USRSFIL.SAV"));
+  EXPECT_TRUE(halbtest::FileExists(dir / "USRSFIL.SAV"));
   ExpectEveryCaller();
 }
 
@@ -101,7 +107,7 @@ TEST_F(RostloadInterrupted, DuringTheCopyTwiceInARow) {
   KillAt(ProgressLine(0, 20, 20));
   // The next run completes the interrupted rebuild first, and is killed in it.
   KillAt(ProgressLine(0, 10, 10));
-  EXPECT_TRUE(FileExists(dir / "USRSFIL.SAV"));
+  EXPECT_TRUE(halbtest::FileExists(dir / "USRSFIL.SAV"));
   ExpectEveryCaller();
 }
 
@@ -126,9 +132,9 @@ TEST_F(RostloadInterrupted, BetweenTheRenameAndTheCreate) {
 // The state a run leaves when it ends after the copy and before the saved
 // file is deleted: the new data file and the saved file both complete.
 TEST_F(RostloadInterrupted, AfterTheCopyBeforeTheSavedFileIsDeleted) {
-  WriteFile(dir / "USRSFIL.SAV", ReadFile(dir / "USRSFIL.DAT"));
+  halbtest::WriteFile(dir / "USRSFIL.SAV", halbtest::ReadFile(dir / "USRSFIL.DAT"));
   ExpectEveryCaller();
-  EXPECT_FALSE(FileExists(dir / "USRSFIL.MSG"));
+  EXPECT_FALSE(halbtest::FileExists(dir / "USRSFIL.MSG"));
 }
 
 }  // namespace

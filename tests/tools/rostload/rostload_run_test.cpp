@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/files.h"
+#include "tests/support/scratch_folder.h"
 #include "tests/tools/rostload/caller_files.h"
 #include "tests/tools/rostload/expected_output.h"
 #include "tests/tools/rostload/rostload_child.h"
@@ -19,7 +21,7 @@ const Names kDatabaseFiles = {"CALLERS.LST", "USRSFIL.DAT", "USRSFIL.IX"};
 class RostloadRun : public ::testing::Test {
  protected:
   RunResult Load(const std::string& list, const std::vector<std::string>& env = {}) {
-    WriteFile(dir / "CALLERS.LST", list);
+    halbtest::WriteFile(dir / "CALLERS.LST", list);
     before = NowStamp();
     RunResult result = RunRostload(dir.Path(), {}, env);
     after = NowStamp();
@@ -45,7 +47,7 @@ class RostloadRun : public ::testing::Test {
     return base.records[static_cast<size_t>(number) - 1];
   }
 
-  TempFolder dir;
+  halbtest::ScratchFolder dir;
   std::string before, after;
 };
 
@@ -75,15 +77,15 @@ TEST_F(RostloadRun, FirstRunCreatesImportsAndRebuilds) {
                                     {"KEY", "17"}}) +
                              Block({{"NAME", "mary ann jones"}, {"ALLOWEDMINS", "abc"}}));
   EXPECT_EQ(run.exitCode, 0);
-  EXPECT_EQ(run.output, Banner() +
-                            EchoText({.block = 1,
-                                      .name = "JOHN SMITH",
-                                      .security = 10,
-                                      .ansi = true,
-                                      .date = {1993, 7, 4, 0, 0, 0}}) +
-                            EchoText({.block = 2, .name = "MARY ANN JONES"}) + "\n\n" +
-                            RebuildProgress(2) + "\n");
-  EXPECT_EQ(FolderEntries(dir.Path()), kDatabaseFiles);
+  EXPECT_EQ(run.out, Banner() +
+                         EchoText({.block = 1,
+                                   .name = "JOHN SMITH",
+                                   .security = 10,
+                                   .ansi = true,
+                                   .date = {1993, 7, 4, 0, 0, 0}}) +
+                         EchoText({.block = 2, .name = "MARY ANN JONES"}) + "\n\n" +
+                         RebuildProgress(2) + "\n");
+  EXPECT_EQ(halbtest::FolderEntries(dir.Path()), kDatabaseFiles);
 
   const std::string john = ExpectedCaller()
                                .Text(field::kName, "JOHN SMITH")
@@ -113,7 +115,7 @@ TEST_F(RostloadRun, FirstRunCreatesImportsAndRebuilds) {
   EXPECT_EQ(FindByNameKey(dir.Path(), "SMITHJOHN"), 1);
   EXPECT_EQ(FindByNameKey(dir.Path(), "ANN JONESMARY"), 2);
   EXPECT_EQ(VerifyCallerBase(dir.Path()), "");
-  EXPECT_EQ(ReadFile(dir / "USRSFIL.DAT").size(), 3 * kRecordSize);
+  EXPECT_EQ(halbtest::ReadFile(dir / "USRSFIL.DAT").size(), 3 * kRecordSize);
 }
 
 TEST_F(RostloadRun, DamagedLinesAndValuesDoNotStopTheRun) {
@@ -123,8 +125,8 @@ TEST_F(RostloadRun, DamagedLinesAndValuesDoNotStopTheRun) {
       "   NAME [ANNA BELL]\r\n   UPLOADS [99999]\r\nEND-CALLER\r\n\x1a"
       "BEGIN-CALLER\r\n   NAME [AFTER THE END]\r\nEND-CALLER\r\n");
   EXPECT_EQ(run.exitCode, 0);
-  EXPECT_EQ(run.output, Banner() + EchoText({.block = 1, .name = "ANNA BELL", .security = -1}) +
-                            "\n\n" + RebuildProgress(1) + "\n");
+  EXPECT_EQ(run.out, Banner() + EchoText({.block = 1, .name = "ANNA BELL", .security = -1}) +
+                         "\n\n" + RebuildProgress(1) + "\n");
   EXPECT_EQ(WithoutStamp(Record(1)),
             ExpectedCaller().Text(field::kName, "ANNA BELL").Int16(field::kSecurity, -1).Bytes());
 }
@@ -137,7 +139,7 @@ TEST_F(RostloadRun, EmptyListStillRebuildsAndCompacts) {
   // The copy reads the free slot and skips it.
   std::string progress = ProgressLine(0, 1, 1) + ProgressLine(0, 2, 1) + ProgressLine(0, 3, 2);
   for (int key = 1; key <= 6; ++key) progress += ProgressLine(key, 1, 1) + ProgressLine(key, 2, 2);
-  EXPECT_EQ(run.output, Banner() + "\n\n" + progress + "\n");
+  EXPECT_EQ(run.out, Banner() + "\n\n" + progress + "\n");
   EXPECT_EQ(ReadCallerBase(dir.Path()).records.size(), 2u);
   EXPECT_EQ(StoredNames(), (Names{"ANNA BELL", "CARL DORN"}));
 }
@@ -155,7 +157,7 @@ TEST_F(RostloadRun, SecondRunReplacesCallersByNameInPlaceAndAddsTheRest) {
   EXPECT_EQ(WithoutStamp(john),
             ExpectedCaller().Text(field::kName, "JOHN SMITH").Int16(field::kSecurity, 20).Bytes());
   ExpectStamped(john);
-  EXPECT_FALSE(FileExists(dir / "USRSFIL.MSG"));
+  EXPECT_FALSE(halbtest::FileExists(dir / "USRSFIL.MSG"));
   EXPECT_EQ(VerifyCallerBase(dir.Path()), "");
 }
 
@@ -170,7 +172,7 @@ TEST_F(RostloadRun, SecondBlockOfANameGoesToTheReport) {
   EXPECT_EQ(WithoutStamp(Record(1)),
             ExpectedCaller().Text(field::kName, "JOHN SMITH").Int16(field::kSecurity, 10).Bytes());
 
-  const std::string report = ReadFile(dir / "USRSFIL.MSG");
+  const std::string report = halbtest::ReadFile(dir / "USRSFIL.MSG");
   const std::string head = ReportEntry("SMITHJOHN", "");
   ASSERT_EQ(report.size(), head.size() + kRecordSize);
   EXPECT_EQ(report.substr(0, head.size()), head);
@@ -185,7 +187,7 @@ TEST_F(RostloadRun, NameKeyPutsTheSurnameFirst) {
   ASSERT_EQ(Load(Named("JOHN SMITH") + Named("SMITH JOHN")).exitCode, 0);
   EXPECT_EQ(FindByNameKey(dir.Path(), "SMITHJOHN"), 1);
   EXPECT_EQ(FindByNameKey(dir.Path(), "JOHNSMITH"), 2);
-  EXPECT_FALSE(FileExists(dir / "USRSFIL.MSG"));
+  EXPECT_FALSE(halbtest::FileExists(dir / "USRSFIL.MSG"));
 
   // SMITHJOHN has the key of JOHN SMITH and replaces that caller.
   ASSERT_EQ(Load(Named("SMITHJOHN", {{"SECURITY", "99"}})).exitCode, 0);
@@ -198,7 +200,7 @@ TEST_F(RostloadRun, NameKeyPutsTheSurnameFirst) {
 TEST_F(RostloadRun, NameWithoutBlankInTheSameListIsADuplicate) {
   ASSERT_EQ(Load(Named("JOHN SMITH") + Named("SMITHJOHN")).exitCode, 0);
   EXPECT_EQ(StoredNames(), (Names{"JOHN SMITH"}));
-  const std::string report = ReadFile(dir / "USRSFIL.MSG");
+  const std::string report = halbtest::ReadFile(dir / "USRSFIL.MSG");
   const std::string head = ReportEntry("SMITHJOHN", "");
   ASSERT_EQ(report.size(), head.size() + kRecordSize);
   EXPECT_EQ(report.substr(0, head.size()), head);
@@ -213,7 +215,7 @@ TEST_F(RostloadRun, CallersWithoutNameShareOneKey) {
       0);
   EXPECT_EQ(StoredNames(), (Names{std::string(25, ' '), "ANNA BELL"}));
   EXPECT_EQ(FindByNameKey(dir.Path(), blanks), 1);
-  const std::string report = ReadFile(dir / "USRSFIL.MSG");
+  const std::string report = halbtest::ReadFile(dir / "USRSFIL.MSG");
   EXPECT_EQ(WithoutStamp(report.substr(report.size() - kRecordSize)),
             ExpectedCaller().Int16(field::kSecurity, 2).Bytes());
   EXPECT_EQ(report.substr(0, report.size() - kRecordSize), ReportEntry(blanks, ""));
@@ -227,7 +229,7 @@ TEST_F(RostloadRun, CallersWithoutNameShareOneKey) {
 
 struct Damage {
   const char* name;
-  void (*apply)(const TempFolder& dir);
+  void (*apply)(const halbtest::ScratchFolder& dir);
 };
 
 class RostloadRebuildsFirst : public RostloadRun, public ::testing::WithParamInterface<Damage> {};
@@ -237,8 +239,8 @@ TEST_P(RostloadRebuildsFirst, ThenImportsAndRebuildsAgain) {
   GetParam().apply(dir);
   const RunResult run = Load(Named("DORA EMS"));
   EXPECT_EQ(run.exitCode, 0);
-  EXPECT_EQ(run.output, Banner() + RebuildProgress(2) + EchoText({.block = 1, .name = "DORA EMS"}) +
-                            "\n\n" + RebuildProgress(3) + "\n");
+  EXPECT_EQ(run.out, Banner() + RebuildProgress(2) + EchoText({.block = 1, .name = "DORA EMS"}) +
+                         "\n\n" + RebuildProgress(3) + "\n");
   EXPECT_EQ(StoredNames(), (Names{"ANNA BELL", "CARL DORN", "DORA EMS"}));
   EXPECT_EQ(VerifyCallerBase(dir.Path()), "");
 }
@@ -247,22 +249,23 @@ constexpr size_t kInUseMarker = 20;
 
 INSTANTIATE_TEST_SUITE_P(Damages, RostloadRebuildsFirst,
                          ::testing::Values(Damage{"IndexMissing",
-                                                  [](const TempFolder& d) {
+                                                  [](const halbtest::ScratchFolder& d) {
                                                     std::remove((d / "USRSFIL.IX").c_str());
                                                   }},
                                            Damage{"DataFileMarkedInUse",
-                                                  [](const TempFolder& d) {
-                                                    std::string data = ReadFile(d / "USRSFIL.DAT");
+                                                  [](const halbtest::ScratchFolder& d) {
+                                                    std::string data =
+                                                        halbtest::ReadFile(d / "USRSFIL.DAT");
                                                     data[kInUseMarker] = 1;
-                                                    WriteFile(d / "USRSFIL.DAT", data);
+                                                    halbtest::WriteFile(d / "USRSFIL.DAT", data);
                                                   }}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(RostloadRun, MissingListStopsAfterCreatingWithoutRebuild) {
   const RunResult run = RunRostload(dir.Path());
   EXPECT_EQ(run.exitCode, 1);
-  EXPECT_EQ(run.output, Banner() + "\nCALLERS.LST not Found! - aborting.\n");
-  EXPECT_EQ(FolderEntries(dir.Path()), (Names{"USRSFIL.DAT", "USRSFIL.IX"}));
+  EXPECT_EQ(run.out, Banner() + "\nCALLERS.LST not Found! - aborting.\n");
+  EXPECT_EQ(halbtest::FolderEntries(dir.Path()), (Names{"USRSFIL.DAT", "USRSFIL.IX"}));
   const CallerBase base = ReadCallerBase(dir.Path());
   EXPECT_TRUE(base.opened);
   EXPECT_EQ(base.live, 0);
@@ -271,14 +274,14 @@ TEST_F(RostloadRun, MissingListStopsAfterCreatingWithoutRebuild) {
 TEST_F(RostloadRun, MissingListLeavesTheDatabaseAsItWas) {
   ASSERT_EQ(Load(Named("ANNA BELL") + Named("ANNA BELL") + Named("CARL DORN")).exitCode, 0);
   std::remove((dir / "CALLERS.LST").c_str());
-  const std::string data = ReadFile(dir / "USRSFIL.DAT");
-  const std::string index = ReadFile(dir / "USRSFIL.IX");
+  const std::string data = halbtest::ReadFile(dir / "USRSFIL.DAT");
+  const std::string index = halbtest::ReadFile(dir / "USRSFIL.IX");
   const RunResult run = RunRostload(dir.Path());
   EXPECT_EQ(run.exitCode, 1);
-  EXPECT_EQ(run.output, Banner() + "\nCALLERS.LST not Found! - aborting.\n");
+  EXPECT_EQ(run.out, Banner() + "\nCALLERS.LST not Found! - aborting.\n");
   // A rebuild would have compacted the free slot of the removed duplicate.
-  EXPECT_EQ(ReadFile(dir / "USRSFIL.DAT"), data);
-  EXPECT_EQ(ReadFile(dir / "USRSFIL.IX"), index);
+  EXPECT_EQ(halbtest::ReadFile(dir / "USRSFIL.DAT"), data);
+  EXPECT_EQ(halbtest::ReadFile(dir / "USRSFIL.IX"), index);
 }
 
 }  // namespace

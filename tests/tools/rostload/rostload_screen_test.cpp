@@ -6,19 +6,20 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/tmux.h"
-#include "tests/tools/importer_support/terminal.h"
+#include "tests/support/files.h"
+#include "tests/support/scratch_folder.h"
+#include "tests/support/terminal.h"
 #include "tests/tools/rostload/caller_files.h"
 #include "tests/tools/rostload/expected_output.h"
 
 namespace rostload_test {
 namespace {
 
-using importer_test::Quoted;
-using importer_test::Rows;
-using importer_test::Terminal;
+using halbtest::Rows;
+using halbtest::ShellQuoted;
+using halbtest::Terminal;
 
-const std::string kProgram = Quoted(HALB_BIN_ROSTLOAD);
+const std::string kProgram = ShellQuoted(HALB_BIN_ROSTLOAD);
 
 std::string TwoCallers() {
   return Block({{"NAME", "JOHN SMITH"}, {"SECURITY", "10"}, {"ANSI", "Y"}, {"DATEYEAR", "1993"}}) +
@@ -55,8 +56,8 @@ Rows FinalScreen(const Rows& echo, const std::string& belowEcho, int records) {
 
 TEST(RostloadScreen, FinalScreenShowsTheLastEchoAndTheLastProgress) {
   HALB_SKIP_WITHOUT_TMUX();
-  TempFolder dir;
-  WriteFile(dir / "CALLERS.LST", TwoCallers());
+  halbtest::ScratchFolder dir;
+  halbtest::WriteFile(dir / "CALLERS.LST", TwoCallers());
   Terminal terminal(dir.Path(), kProgram);
   EXPECT_EQ(terminal.WaitFor("EXIT="),
             FinalScreen(EchoRows("MARY JONES", 2, 0, false, 0, 7), "", 2));
@@ -64,10 +65,10 @@ TEST(RostloadScreen, FinalScreenShowsTheLastEchoAndTheLastProgress) {
 
 TEST(RostloadScreen, CallerThatCannotBeStoredIsShownBelowTheEcho) {
   HALB_SKIP_WITHOUT_TMUX();
-  TempFolder dir;
+  halbtest::ScratchFolder dir;
   std::string list;
   for (int i = 1; i <= 60; ++i) list += Block({{"NAME", "CALLER " + std::to_string(i)}});
-  WriteFile(dir / "CALLERS.LST", list);
+  halbtest::WriteFile(dir / "CALLERS.LST", list);
   // Files of at most 18 KB: the data file takes 58 callers.
   Terminal terminal(dir.Path(), "trap '' XFSZ; ulimit -f 18; " + kProgram);
   EXPECT_EQ(terminal.WaitFor("EXIT="),
@@ -77,12 +78,12 @@ TEST(RostloadScreen, CallerThatCannotBeStoredIsShownBelowTheEcho) {
 
 TEST(RostloadScreen, WithAnArgumentTheRedirectedOutputIsTheLog) {
   HALB_SKIP_WITHOUT_TMUX();
-  TempFolder dir;
-  WriteFile(dir / "CALLERS.LST", TwoCallers());
+  halbtest::ScratchFolder dir;
+  halbtest::WriteFile(dir / "CALLERS.LST", TwoCallers());
   Terminal terminal(dir.Path(), kProgram + " - > log.txt");
   const Rows screen = terminal.WaitFor("EXIT=");
   EXPECT_EQ(screen[0], "EXIT=0");
-  EXPECT_EQ(ReadFile(dir / "log.txt"),
+  EXPECT_EQ(halbtest::ReadFile(dir / "log.txt"),
             Banner() +
                 EchoText({.block = 1,
                           .name = "JOHN SMITH",
@@ -95,12 +96,12 @@ TEST(RostloadScreen, WithAnArgumentTheRedirectedOutputIsTheLog) {
 
 TEST(RostloadScreen, WithoutAnArgumentTheTextGoesToTheTerminal) {
   HALB_SKIP_WITHOUT_TMUX();
-  TempFolder dir;
-  WriteFile(dir / "CALLERS.LST", TwoCallers());
+  halbtest::ScratchFolder dir;
+  halbtest::WriteFile(dir / "CALLERS.LST", TwoCallers());
   Terminal terminal(dir.Path(), kProgram + " > log.txt");
   EXPECT_EQ(terminal.WaitFor("EXIT="),
             FinalScreen(EchoRows("MARY JONES", 2, 0, false, 0, 7), "", 2));
-  EXPECT_EQ(ReadFile(dir / "log.txt"), "");
+  EXPECT_EQ(halbtest::ReadFile(dir / "log.txt"), "");
 }
 
 }  // namespace

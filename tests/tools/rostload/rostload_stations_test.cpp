@@ -9,6 +9,9 @@
 #include <string>
 
 #include "isam/isam.h"
+#include "tests/support/files.h"
+#include "tests/support/scratch_folder.h"
+#include "tests/tools/importer_support/busy_runs.h"
 #include "tests/tools/importer_support/stations.h"
 #include "tests/tools/rostload/caller_files.h"
 #include "tests/tools/rostload/rostload_child.h"
@@ -18,9 +21,8 @@ namespace {
 
 using importer_test::StationEnv;
 
-const importer_test::StationProgram kRostload{HALB_BIN_ROSTLOAD, "CALLERS.LST", "USRSFIL.SAV",
-                                              "NAME"};
-const std::string kQuestion = "The Caller file is temporarily busy. Try again? ";
+const importer_test::StationProgram kRostload{Rostload(), "NAME"};
+const std::string kQuestion = importer_test::BusyQuestion(Rostload());
 const std::string kNotDone = "The database is in use elsewhere: the rebuild was not done.";
 
 std::string Callers(const std::string& prefix, int count) {
@@ -54,16 +56,16 @@ std::string Difference(const std::multiset<std::string>& stored,
   return text;
 }
 
-void LoadAsStationOne(const TempFolder& dir, const std::string& list) {
-  WriteFile(dir / "CALLERS.LST", list);
+void LoadAsStationOne(const halbtest::ScratchFolder& dir, const std::string& list) {
+  halbtest::WriteFile(dir / "CALLERS.LST", list);
   const RunResult run = RunRostload(dir.Path(), {}, StationEnv(1));
-  ASSERT_EQ(run.exitCode, 0) << run.output;
+  ASSERT_EQ(run.exitCode, 0) << run.out;
 }
 
 // Station 1 stopped at the start of its final rebuild, with its saved file on
 // disk: station 2 finds the database busy and takes nothing of it.
 TEST(RostloadStations, StationFrozenInItsRebuildLosesNoCaller) {
-  TempFolder dir;
+  halbtest::ScratchFolder dir;
   ASSERT_NO_FATAL_FAILURE(LoadAsStationOne(dir, Callers("OLD", 150)));
   const auto run = importer_test::RunFrozenStations(kRostload, dir.Path(), Callers("NEW", 150),
                                                     Callers("TWO", 20));
@@ -77,9 +79,11 @@ TEST(RostloadStations, StationFrozenInItsRebuildLosesNoCaller) {
   AddNames(expected, "TWO", 20);
   EXPECT_EQ(StoredNames(dir.Path()), expected);
   EXPECT_EQ(VerifyCallerBase(dir.Path()), "");
-  const RunResult check = importer_test::RunProgram(
-      {.program = HALB_BIN_ISAMTOOL, .folder = dir.Path(), .args = {"check", "USRSFIL"}});
-  EXPECT_EQ(check.exitCode, 0) << check.output;
+  const RunResult check = RunProgram({.program = HALB_BIN_ISAMTOOL,
+                                      .folder = dir.Path(),
+                                      .args = {"check", "USRSFIL"},
+                                      .mergeErrors = true});
+  EXPECT_EQ(check.exitCode, 0) << check.out;
 }
 
 // Rounds of six stations at once, three kills among them at random moments,
@@ -87,7 +91,7 @@ TEST(RostloadStations, StationFrozenInItsRebuildLosesNoCaller) {
 // went on from is stored exactly once, and nothing else but what was there.
 TEST(RostloadStations, CrowdWithKillsLosesNothing) {
   constexpr int kRounds = 4, kStations = 6, kKills = 3, kCallersEach = 25;
-  TempFolder dir;
+  halbtest::ScratchFolder dir;
   ASSERT_NO_FATAL_FAILURE(LoadAsStationOne(dir, Callers("OLD", 20)));
   std::multiset<std::string> expected;
   AddNames(expected, "OLD", 20);
@@ -108,9 +112,11 @@ TEST(RostloadStations, CrowdWithKillsLosesNothing) {
     }
     ASSERT_EQ(Difference(stored, expected), "") << "round " << round << "\n" << crowd.log;
     ASSERT_EQ(VerifyCallerBase(dir.Path()), "");
-    const RunResult check = importer_test::RunProgram(
-        {.program = HALB_BIN_ISAMTOOL, .folder = dir.Path(), .args = {"check", "USRSFIL"}});
-    ASSERT_EQ(check.exitCode, 0) << check.output;
+    const RunResult check = RunProgram({.program = HALB_BIN_ISAMTOOL,
+                                        .folder = dir.Path(),
+                                        .args = {"check", "USRSFIL"},
+                                        .mergeErrors = true});
+    ASSERT_EQ(check.exitCode, 0) << check.out;
   }
 }
 

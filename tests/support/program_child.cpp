@@ -1,16 +1,15 @@
-#include "tests/tools/importer_support/program_child.h"
+#include "tests/support/program_child.h"
 
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
 
-namespace importer_test {
+namespace halbtest {
 namespace {
 
 constexpr int kPatienceMs = 20000;
@@ -23,32 +22,17 @@ int Count(const std::string& haystack, const std::string& needle) {
   return n;
 }
 
-[[noreturn]] void StartChild(const ChildOptions& options, int inFd, int outFd) {
-  setsid();  // no controlling terminal
+[[noreturn]] void StartChild(const RunOptions& options, int inFd, int outFd) {
   dup2(inFd, STDIN_FILENO);
   dup2(outFd, STDOUT_FILENO);
   dup2(outFd, STDERR_FILENO);
-  if (chdir(options.folder.c_str()) != 0) _exit(126);
-  for (const std::string& entry : options.env) putenv(const_cast<char*>(entry.c_str()));
-  if (options.fileSizeLimit >= 0) {
-    // The program itself must turn the signal into a short write.
-    signal(SIGXFSZ, SIG_DFL);
-    const rlimit limit{static_cast<rlim_t>(options.fileSizeLimit),
-                       static_cast<rlim_t>(options.fileSizeLimit)};
-    setrlimit(RLIMIT_FSIZE, &limit);
-  }
-  std::vector<std::string> words{options.program};
-  words.insert(words.end(), options.args.begin(), options.args.end());
-  std::vector<char*> argv;
-  for (std::string& word : words) argv.push_back(word.data());
-  argv.push_back(nullptr);
-  execv(options.program.c_str(), argv.data());
-  _exit(127);
+  if (!PrepareChild(options)) _exit(126);
+  ExecProgram(options);
 }
 
 }  // namespace
 
-Child::Child(const ChildOptions& options) {
+ProgramChild::ProgramChild(const RunOptions& options) {
   int inFds[2], outFds[2];
   if (pipe(inFds) != 0 || pipe(outFds) != 0) std::abort();
   if (options.outputPipeSize > 0) fcntl(outFds[0], F_SETPIPE_SZ, options.outputPipeSize);
@@ -65,7 +49,7 @@ Child::Child(const ChildOptions& options) {
   signal(SIGPIPE, SIG_IGN);
 }
 
-Child::~Child() {
+ProgramChild::~ProgramChild() {
   if (pid_ > 0) {
     Kill();
     Wait();
@@ -74,7 +58,7 @@ Child::~Child() {
   if (out_ >= 0) close(out_);
 }
 
-Child::Read Child::ReadSome(int timeoutMs) {
+ProgramChild::Read ProgramChild::ReadSome(int timeoutMs) {
   if (ended_) return Read::kEnded;
   pollfd p{out_, POLLIN, 0};
   if (poll(&p, 1, timeoutMs) <= 0) return Read::kQuiet;
@@ -88,7 +72,7 @@ Child::Read Child::ReadSome(int timeoutMs) {
   return Read::kData;
 }
 
-bool Child::ReadUntil(const std::string& text, int times) {
+bool ProgramChild::ReadUntil(const std::string& text, int times) {
   const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(kPatienceMs);
   while (Count(output_, text) < times) {
     if (std::chrono::steady_clock::now() > until || ReadSome(50) == Read::kEnded) return false;
@@ -96,7 +80,7 @@ bool Child::ReadUntil(const std::string& text, int times) {
   return true;
 }
 
-bool Child::ReadFor(int ms) {
+bool ProgramChild::ReadFor(int ms) {
   const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
   while (std::chrono::steady_clock::now() < until) {
     if (ReadSome(10) == Read::kEnded) return false;
@@ -104,24 +88,24 @@ bool Child::ReadFor(int ms) {
   return true;
 }
 
-void Child::Send(const std::string& keys) {
+void ProgramChild::Send(const std::string& keys) {
   if (in_ >= 0 && write(in_, keys.data(), keys.size()) < 0) CloseInput();
 }
 
-void Child::CloseInput() {
+void ProgramChild::CloseInput() {
   if (in_ >= 0) close(in_);
   in_ = -1;
 }
 
-void Child::Kill() {
+void ProgramChild::Kill() {
   if (pid_ > 0) kill(pid_, SIGKILL);
 }
 
-void Child::Signal(int signal) {
+void ProgramChild::Signal(int signal) {
   if (pid_ > 0) kill(pid_, signal);
 }
 
-int Child::Wait() {
+int ProgramChild::Wait() {
   CloseInput();
   while (ReadSome(kPatienceMs) == Read::kData) {
   }
@@ -132,13 +116,4 @@ int Child::Wait() {
   return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
-RunResult RunProgram(const ChildOptions& options, const std::string& input) {
-  Child child(options);
-  child.Send(input);
-  RunResult result;
-  result.exitCode = child.Wait();
-  result.output = child.Output();
-  return result;
-}
-
-}  // namespace importer_test
+}  // namespace halbtest

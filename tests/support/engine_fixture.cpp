@@ -1,30 +1,24 @@
-#include "tests/isam/engine_fixture.h"
+#include "tests/support/engine_fixture.h"
 
-#include <fstream>
-#include <random>
+#include "tests/support/files.h"
 
 void ScratchDir::SetUp() {
-  old_ = std::filesystem::current_path();
-  std::random_device rd;
-  dir_ = std::filesystem::temp_directory_path() / ("isam_test_" + std::to_string(rd()));
-  std::filesystem::create_directories(dir_);
-  std::filesystem::current_path(dir_);
+  folder_.emplace();
+  current_.emplace(folder_->Path());
 }
 
 void ScratchDir::TearDown() {
-  std::filesystem::current_path(old_);
-  std::filesystem::remove_all(dir_);
+  current_.reset();
+  folder_.reset();
 }
 
 std::vector<uint8_t> ScratchDir::ReadBytes(const std::string& name) {
-  std::ifstream in(name, std::ios::binary);
-  return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+  const std::string bytes = halbtest::ReadFile(name);
+  return std::vector<uint8_t>(bytes.begin(), bytes.end());
 }
 
 void ScratchDir::WriteBytes(const std::string& name, const std::vector<uint8_t>& bytes) {
-  std::ofstream out(name, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()),
-            static_cast<std::streamsize>(bytes.size()));
+  halbtest::WriteFile(name, std::string(bytes.begin(), bytes.end()));
 }
 
 int32_t ScratchDir::Int32At(const std::vector<uint8_t>& b, size_t at) {

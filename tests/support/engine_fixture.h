@@ -1,14 +1,17 @@
-// A scratch folder as the current directory, and file helpers.
+// The engine tests' fixtures: a scratch folder as the current folder, with
+// the engine started or not, and the file helpers the tests need on it.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "isam/isam.h"
+#include "tests/support/scratch_folder.h"
 
 class ScratchDir : public ::testing::Test {
  protected:
@@ -22,8 +25,8 @@ class ScratchDir : public ::testing::Test {
   static bool Exists(const std::string& name) { return std::filesystem::exists(name); }
 
  private:
-  std::filesystem::path old_;
-  std::filesystem::path dir_;
+  std::optional<halbtest::ScratchFolder> folder_;
+  std::optional<halbtest::CurrentFolder> current_;
 };
 
 // A scratch folder with the engine started (network type 0, the minimal

@@ -1,0 +1,92 @@
+#include "tests/tools/importer_support/failure_case.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "tests/support/files.h"
+#include "tests/tools/importer_support/stored_base.h"
+
+namespace importer_test {
+namespace {
+
+const std::string kNoEngine = "\nBTInitIsam failed. Not enough memory available\nIsamErrorNum = ";
+
+// A data file that states no records and `keyCount` keys.
+std::string EmptyHeader(const Importer& importer, int32_t keyCount) {
+  return DataHeader(importer.recordSize, 0, keyCount);
+}
+
+}  // namespace
+
+std::vector<Failure> FailuresOfAStart(const Importer& importer) {
+  const std::string index = importer.File(".IX"), data = importer.File(".DAT");
+  // A header of 101 keys fills a whole record of the program.
+  const std::string damaged =
+      EmptyHeader(importer, 101) + std::string(importer.recordSize - 21, '\0');
+  const std::string unreadable = EmptyHeader(importer, importer.keyCount);
+  return {
+      Failure{"UnknownNetworkType", Nothing, {"HALB_NETTYPE=7"}, kNoEngine + "10310\n\n", 1},
+      Failure{"UnreadableNetworkType", Nothing, {"HALB_NETTYPE=two"}, kNoEngine + "10310\n\n", 1},
+      Failure{"NoMemoryForThePool", Nothing, {"HALB_FREE_MEMORY=100"}, kNoEngine + "10000\n\n", 1},
+      Failure{"CreateFails",
+              [index](const halbtest::ScratchFolder& d) {
+                std::filesystem::create_directory(d / index);
+              },
+              {},
+              "\nBTCreateFileBlock failed.\nIsamErrorNum = 10140\n\n",
+              1},
+      Failure{"OpenFailsOnADamagedHeader",
+              [data, damaged](const halbtest::ScratchFolder& d) {
+                halbtest::WriteFile(d / data, damaged);
+              },
+              {},
+              "\nBTOpenFileBlock failed.\nIsamErrorNum = 10060\n\n",
+              1},
+      Failure{"RebuildFailsBeforeTheImport",
+              [data, unreadable](const halbtest::ScratchFolder& d) {
+                halbtest::WriteFile(d / data, unreadable);
+              },
+              {},
+              "\n" + importer.RebuildError() + "\nIsamErrorNum = 10070\n",
+              1},
+  };
+}
+
+void ExpectFailure(const Importer& importer, const std::string& list, const Failure& failure) {
+  halbtest::ScratchFolder dir;
+  halbtest::WriteFile(dir / importer.listName, list);
+  failure.setup(dir);
+  const halbtest::RunResult run = RunImporter(importer, dir.Path(), failure.env);
+  EXPECT_EQ(run.out, importer.banner() + failure.shown);
+  EXPECT_EQ(run.exitCode, failure.exitCode);
+}
+
+void ExpectFailedRebuildKeepsTheSavedFile(const Importer& importer, const std::string& list) {
+  halbtest::ScratchFolder dir;
+  halbtest::WriteFile(dir / importer.listName, list);
+  const std::string data = EmptyHeader(importer, importer.keyCount);
+  halbtest::WriteFile(dir / importer.File(".DAT"), data);
+  for (int run = 1; run <= 2; ++run) {
+    const halbtest::RunResult result = RunImporter(importer, dir.Path());
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_EQ(result.out,
+              importer.banner() + "\n" + importer.RebuildError() + "\nIsamErrorNum = 10070\n");
+    EXPECT_EQ(halbtest::ReadFile(dir / importer.File(".SAV")), data) << "run " << run;
+  }
+}
+
+void ExpectFailedCloseKeepsTheDataFile(const Importer& importer, const std::string& list) {
+  halbtest::ScratchFolder dir;
+  halbtest::WriteFile(dir / importer.listName, list);
+  ASSERT_EQ(RunImporter(importer, dir.Path()).exitCode, 0);
+  const std::string data = halbtest::ReadFile(dir / importer.File(".DAT"));
+  halbtest::WriteFile(dir / importer.listName, "");
+  const halbtest::RunResult run =
+      RunImporter(importer, dir.Path(), {"HALB_FAULT=w1+:29@" + importer.File(".DAT")});
+  EXPECT_EQ(run.out, importer.banner() + "\n\nBTCloseFileBlock failed.\nIsamErrorNum = 10160\n\n");
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_EQ(halbtest::ReadFile(dir / importer.File(".DAT")), data);
+}
+
+}  // namespace importer_test
