@@ -16,12 +16,6 @@ DateTime Now() {
       static_cast<uint16_t>(local.tm_min),         static_cast<uint16_t>(local.tm_sec)};
 }
 
-uint64_t MonotonicMs() {
-  struct timespec ts;
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return static_cast<uint64_t>(ts.tv_sec) * 1000u + static_cast<uint64_t>(ts.tv_nsec) / 1000000u;
-}
-
 void Delay(uint32_t ms) {
   struct timespec now;
   clock_gettime(CLOCK_MONOTONIC, &now);

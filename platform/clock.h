@@ -12,7 +12,5 @@ struct DateTime {
 DateTime Now();  // local time
 // Sleeps `ms` milliseconds on a monotonic clock.
 void Delay(uint32_t ms);
-// Milliseconds on a monotonic clock.
-uint64_t MonotonicMs();
 
 }  // namespace platform

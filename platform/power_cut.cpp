@@ -113,10 +113,6 @@ void PowerCutKeep(bool keep) {
   gKept = keep;
 }
 
-bool PowerCutKept() {
-  return gKept;
-}
-
 void NoteWrite(int fd, int64_t offset, uint32_t count) {
   struct stat st;
   if (!gKept || !Identify(fd, st)) return;

@@ -10,7 +10,6 @@ namespace platform {
 
 // Starts keeping the log afresh, or stops and forgets it.
 void PowerCutKeep(bool keep);
-bool PowerCutKept();
 
 // Before a write of `count` bytes to `fd` at `offset` (-1: the file
 // position); a count of 0 is the cut of the file at that offset.

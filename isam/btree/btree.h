@@ -24,7 +24,6 @@ namespace isam {
 
 constexpr uint16_t kMinItems = 31;       // fewest items of a page that is not the root
 constexpr uint16_t kSplitSequence = 63;  // a full page with the item that does not fit
-constexpr int32_t kNoReuseLink = -2;     // journal link value: nothing taken off a free chain
 
 // One item at its in-memory spacing.
 struct RawItem {

@@ -2,6 +2,7 @@
 #include "isam/dos/error_numbers.h"
 #include "isam/dos/status.h"
 #include "isam/fileblock/data_file.h"
+#include "isam/journal/journal.h"
 #include "isam/network/operation.h"
 
 namespace isam {
@@ -176,7 +177,7 @@ void BTEraseKey(FileBlock fb, uint16_t keyNumber, int32_t recordNumber, const st
   if (!MarkModified(fb)) return;
   BeginKeyChange(fb, keyNumber);
   BeginTreeCheck(fb, keyNumber);
-  if (JournalKeyHeader(fb, keyNumber, kNoReuseLink)) {
+  if (JournalKeyHeader(fb, keyNumber, kNoLinkRepair)) {
     d.pathValid = false;
     bool underflow = false;
     if (EraseFrom(op, d.root, 0, underflow) && op.success) DropEmptyRoot(op);

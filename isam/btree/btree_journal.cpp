@@ -96,13 +96,13 @@ bool JournalNewPage(FileBlock fb, uint16_t k, int32_t page) {
   const IsamFileDesc& d = fb->desc[k];
   if (!gChange.Add(page)) return false;  // a new page has no before-image
   if (!gChange.headerJournaled)
-    return JournalKeyHeader(fb, k, d.reused ? d.firstFree : kNoReuseLink);
+    return JournalKeyHeader(fb, k, d.reused ? d.firstFree : kNoLinkRepair);
   return !d.reused || JournalFurtherReuse(fb, k, page);
 }
 
 void FinishKeyChange(FileBlock fb, uint16_t k, int16_t rolledBackError) {
   if (!fb->journaled) return;
-  if (IsamSucceeded && JournalKeyHeader(fb, k, kNoReuseLink) && CommitJournal(fb)) {
+  if (IsamSucceeded && JournalKeyHeader(fb, k, kNoLinkRepair) && CommitJournal(fb)) {
     ClearJournaled();
     if (FlushFileBlock(fb, false)) CommitIndex(fb);
   }

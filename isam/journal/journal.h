@@ -24,7 +24,7 @@
 
 namespace isam {
 
-constexpr int32_t kNoLinkRepair = -2;
+constexpr int32_t kNoLinkRepair = -2;  // journal link value: nothing taken off a free chain
 constexpr uint16_t kHeaderRecordKind = 1000;
 constexpr uint16_t kJournalEndKind = 2000;
 constexpr uint32_t kHeaderRecordSize = 34;
