@@ -78,9 +78,11 @@ void ShowEngineFailure(const std::string& failedLine) {
   platform::WriteLn("IsamErrorNum = " + NumToText(IsamErrorNum, 0));
 }
 
-void EndAfterFailure(const std::string& failedLine, bool release, int exitCode) {
+void EndAfterFailure(const std::string& failedLine, bool release, int exitCode,
+                     const std::vector<std::string>& details) {
   platform::WriteLn();
   ShowEngineFailure(failedLine);
+  for (const std::string& line : details) platform::WriteLn(line);
   platform::WriteLn();
   if (release) BTReleaseIsam();
   platform::Halt(exitCode);

@@ -1,5 +1,8 @@
 // The database side of an import run: its open with the three outcomes, its
 // lock with the busy question, its close and its rebuilds.
+#include <string>
+#include <vector>
+
 #include "isam/isam.h"
 #include "platform/console.h"
 #include "platform/dos_file.h"
@@ -24,15 +27,11 @@ bool Create(const ImportBase& base) {
 }
 
 [[noreturn]] void EndOpenFailed(const ImportBase& base) {
-  platform::WriteLn();
-  ShowEngineFailure("BTOpenFileBlock failed.");
-  if (IsamErrorNum == IsamErrRollbackFailed) {
-    platform::WriteLn(std::string(base.diaName) + " holds a journal that cannot be replayed.");
-    platform::WriteLn("A replay needs the data and index files it was written for, both writable.");
-  }
-  platform::WriteLn();
-  BTReleaseIsam();
-  platform::Halt(kExitFailed);
+  std::vector<std::string> details;
+  if (IsamErrorNum == IsamErrRollbackFailed)
+    details = {std::string(base.diaName) + " holds a journal that cannot be replayed.",
+               "A replay needs the data and index files it was written for, both writable."};
+  EndAfterFailure("BTOpenFileBlock failed.", true, kExitFailed, details);
 }
 
 // A fileblock of another record length or key count would have its records
@@ -43,14 +42,10 @@ void RefuseOtherLayout(FileBlock fb, const ImportBase& base) {
   BTFileBlockLayout(fb, length, keys);
   if (length == base.recordLength && keys == base.keyCount) return;
   IsamErrorNum = IsamErrMustRebuild;
-  platform::WriteLn();
-  ShowEngineFailure("BTOpenFileBlock failed.");
-  platform::WriteLn("Expected record length " + NumToText(base.recordLength, 0) + " and " +
-                    NumToText(base.keyCount, 0) + " keys, found " + NumToText(length, 0) + " and " +
-                    NumToText(keys, 0) + ".");
-  platform::WriteLn();
-  BTReleaseIsam();
-  platform::Halt(kExitFailed);
+  EndAfterFailure("BTOpenFileBlock failed.", true, kExitFailed,
+                  {"Expected record length " + NumToText(base.recordLength, 0) + " and " +
+                   NumToText(base.keyCount, 0) + " keys, found " + NumToText(length, 0) + " and " +
+                   NumToText(keys, 0) + "."});
 }
 
 enum class Outcome { kOpen, kAgain, kBusy };

@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "isam/isam.h"
 #include "platform/text_file.h"
@@ -50,9 +51,11 @@ bool OnNetwork();
 // operation, then "IsamErrorNum = " and the number.
 void ShowEngineFailure(const std::string& failedLine);
 
-// An empty line, the failure, an empty line; then BTReleaseIsam when
-// `release` is set, and the end of the program with `exitCode`.
-[[noreturn]] void EndAfterFailure(const std::string& failedLine, bool release, int exitCode);
+// An empty line, the failure and the `details` lines below it, an empty
+// line; then BTReleaseIsam when `release` is set, and the end of the program
+// with `exitCode`.
+[[noreturn]] void EndAfterFailure(const std::string& failedLine, bool release, int exitCode,
+                                  const std::vector<std::string>& details = {});
 
 // Opens the fileblock (shared and journaled when OnNetwork).
 //
