@@ -13,7 +13,8 @@
 namespace importer {
 namespace {
 
-void Open(FileBlock& fb, const ImportBase& base, bool network) {
+void Open(FileBlock& fb, const ImportBase& base) {
+  const bool network = OnNetwork();
   BTOpenFileBlock(fb, base.openName, false, false, network, network);
 }
 
@@ -53,8 +54,8 @@ enum class Outcome { kOpen, kAgain, kBusy };
 // One try at an open fileblock. A fileblock that must be rebuilt is rebuilt
 // once; a missing one is created once, unless a saved file shows that it is
 // only moved aside by a rebuild.
-Outcome TryOpen(FileBlock& fb, const ImportBase& base, bool network, bool& repaired) {
-  Open(fb, base, network);
+Outcome TryOpen(FileBlock& fb, const ImportBase& base, bool& repaired) {
+  Open(fb, base);
   if (IsamSucceeded && !platform::DosFileExists(base.savedName)) return Outcome::kOpen;
   if (IsamSucceeded) {  // a rebuild left its saved file beside the data file
     BTCloseFileBlock(fb);
@@ -79,10 +80,9 @@ Outcome TryOpen(FileBlock& fb, const ImportBase& base, bool network, bool& repai
 // data file leads to the create.
 void OpenImportBase(FileBlock& fb, const ImportBase& base) {
   if (platform::DosFileExists(base.savedName)) RebuildBeforeImport(base);
-  const bool network = OnNetwork();
   bool repaired = false;
   for (;;) {
-    Outcome outcome = TryOpen(fb, base, network, repaired);
+    Outcome outcome = TryOpen(fb, base, repaired);
     if (outcome == Outcome::kOpen) break;
     if (outcome == Outcome::kBusy && !AskBusyAgain(base))
       EndAfterFailure(
