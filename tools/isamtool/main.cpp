@@ -8,7 +8,7 @@
 #include <CLI/CLI.hpp>
 #include <cctype>
 #include <iostream>
-#include <map>
+#include <utility>
 #include <vector>
 
 #include "isam/dos/dos_layer.h"
@@ -29,6 +29,16 @@ struct Options {
   bool callers = false, messages = false, json = false;
   std::string kindWord, output, formatWord = "lst";
 };
+
+// The export formats by the word that names them on the command line.
+const std::vector<std::pair<std::string, ExportFormat>>& Formats() {
+  static const std::vector<std::pair<std::string, ExportFormat>> formats = {
+      {"lst", ExportFormat::kLst},
+      {"csv", ExportFormat::kCsv},
+      {"json", ExportFormat::kJson},
+      {"sqlite", ExportFormat::kSqlite}};
+  return formats;
+}
 
 RecordKind ForcedKind(const Options& o) {
   if (o.callers) return RecordKind::kCallers;
@@ -82,7 +92,7 @@ void DefineExport(CLI::App& app, Options& o) {
   exp->add_option("NAME", o.name,
                   "fileblock name; default USRSFIL for callers, MAILFIL for messages");
   exp->add_option("--format,-f", o.formatWord, "lst (default), csv, json or sqlite")
-      ->check(CLI::IsMember({"lst", "csv", "json", "sqlite"}, CLI::ignore_case));
+      ->check(CLI::IsMember(Formats(), CLI::ignore_case));
   exp->add_option("--output,-o", o.output, "the file to write; default standard output");
 }
 
@@ -104,11 +114,9 @@ int RunNamed(const std::string& command, const Options& o, isamtool::ReadLock& l
 
 ExportFormat FormatOf(std::string word) {
   for (char& c : word) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  const std::map<std::string, ExportFormat> formats = {{"lst", ExportFormat::kLst},
-                                                       {"csv", ExportFormat::kCsv},
-                                                       {"json", ExportFormat::kJson},
-                                                       {"sqlite", ExportFormat::kSqlite}};
-  return formats.at(word);
+  for (const auto& [listed, format] : Formats())
+    if (listed == word) return format;
+  return ExportFormat::kLst;  // the check of --format lets no other word through
 }
 
 int RunExport(const Options& o, isamtool::ReadLock& lock) {

@@ -2,6 +2,7 @@
 // every subcommand only reads, also on a read-only copy.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <filesystem>
 #include <set>
 
@@ -139,6 +140,18 @@ TEST_F(IsamtoolCli, StatShowsItsTable) {
             "  5      10         yes        3      1      1           0\n"
             "  6      10         yes        3      1      1           0\n");
   EXPECT_EQ(run.err, "");
+}
+
+TEST_F(IsamtoolCli, FormatWordsTakeAnyLetterCase) {
+  ASSERT_NO_FATAL_FAILURE(MakeCallerBase(dir.Path(), 3));
+  for (const char* word : {"csv", "json"}) {
+    halbtest::RunResult lower = RunIsamtool(dir.Path(), {"export", "callers", "-f", word});
+    std::string upper = word;
+    for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    halbtest::RunResult run = RunIsamtool(dir.Path(), {"export", "callers", "-f", upper});
+    EXPECT_EQ(run.exitCode, 0) << upper << run.err;
+    EXPECT_EQ(run.out, lower.out) << upper;
+  }
 }
 
 std::set<std::string> Entries(const std::string& folder) {
