@@ -40,8 +40,7 @@ halbtest::RunResult Run(const PowerCutImport& import, const halbtest::ScratchFol
                         const std::string& plan) {
   std::vector<std::string> env = import.env;
   if (!plan.empty()) env.push_back("HALB_FAULT=" + plan);
-  return halbtest::RunProgram(
-      {.program = import.importer.program, .folder = dir.Path(), .env = env, .mergeErrors = true});
+  return RunImporter(import.importer, dir.Path(), env);
 }
 
 // Empty when isamtool check finds the fileblock sound; else its report.

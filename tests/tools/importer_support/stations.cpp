@@ -143,17 +143,12 @@ FrozenStations RunFrozenStations(const StationProgram& p, const std::string& fol
   one.Signal(SIGSTOP);
   if (!halbtest::FileExists(saved)) return result;
   halbtest::WriteFile(list, second);
-  halbtest::RunResult two = halbtest::RunProgram(
-      {.program = p.importer.program, .folder = folder, .env = StationEnv(2), .mergeErrors = true});
+  const halbtest::RunResult two = RunImporter(p.importer, folder, StationEnv(2));
   result.secondWhileFrozen = two.exitCode;
   result.secondOutput = two.out;
   one.Signal(SIGCONT);
   result.first = one.Wait();
-  result.secondAgain = halbtest::RunProgram({.program = p.importer.program,
-                                             .folder = folder,
-                                             .env = StationEnv(2),
-                                             .mergeErrors = true})
-                           .exitCode;
+  result.secondAgain = RunImporter(p.importer, folder, StationEnv(2)).exitCode;
   return result;
 }
 
@@ -213,8 +208,7 @@ Crowd RunCrowd(const StationProgram& p, const std::string& folder,
     }
   }
   halbtest::WriteFile(folder + "/" + p.importer.listName, "");
-  halbtest::RunResult clean = halbtest::RunProgram(
-      {.program = p.importer.program, .folder = folder, .env = StationEnv(1), .mergeErrors = true});
+  const halbtest::RunResult clean = RunImporter(p.importer, folder, StationEnv(1));
   crowd.cleanExit = clean.exitCode;
   crowd.log += clean.out;
   return crowd;
