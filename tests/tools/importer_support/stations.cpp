@@ -110,6 +110,27 @@ halbtest::RunOptions StationRun(const StationProgram& p, const std::string& fold
           .outputPipeSize = kSmallPipe};
 }
 
+// Every station's output is read in turn, so that none of them stops on a
+// full pipe while it holds the fileblock lock.
+void DrainAll(std::vector<std::unique_ptr<halbtest::ProgramChild>>& stations,
+              std::vector<int> killAt) {
+  const auto start = std::chrono::steady_clock::now();
+  std::vector<bool> running(stations.size(), true);
+  for (size_t left = stations.size(); left > 0;) {
+    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
+                        std::chrono::steady_clock::now() - start)
+                        .count();
+    for (size_t s = 0; s < stations.size(); ++s) {
+      if (!running[s]) continue;
+      if (killAt[s] >= 0 && ms >= killAt[s]) stations[s]->Kill();
+      if (!stations[s]->ReadFor(1)) {
+        running[s] = false;
+        --left;
+      }
+    }
+  }
+}
+
 }  // namespace
 
 std::vector<std::string> StationEnv(int station) {
@@ -150,27 +171,6 @@ FrozenStations RunFrozenStations(const StationProgram& p, const std::string& fol
   result.first = one.Wait();
   result.secondAgain = RunImporter(p.importer, folder, StationEnv(2)).exitCode;
   return result;
-}
-
-// Every station's output is read in turn, so that none of them stops on a
-// full pipe while it holds the fileblock lock.
-void DrainAll(std::vector<std::unique_ptr<halbtest::ProgramChild>>& stations,
-              std::vector<int> killAt) {
-  const auto start = std::chrono::steady_clock::now();
-  std::vector<bool> running(stations.size(), true);
-  for (size_t left = stations.size(); left > 0;) {
-    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
-                        std::chrono::steady_clock::now() - start)
-                        .count();
-    for (size_t s = 0; s < stations.size(); ++s) {
-      if (!running[s]) continue;
-      if (killAt[s] >= 0 && ms >= killAt[s]) stations[s]->Kill();
-      if (!stations[s]->ReadFor(1)) {
-        running[s] = false;
-        --left;
-      }
-    }
-  }
 }
 
 Crowd RunCrowd(const StationProgram& p, const std::string& folder,
