@@ -2,7 +2,7 @@
 // where a target writes its input under the file names the programs use; a
 // console that draws nothing and reads no key; a run of a program's steps
 // that ends at Halt instead of ending the process; and the splitting of one
-// input into several files.
+// input into several files; the check that a text fits its field.
 #pragma once
 
 #include <fcntl.h>
@@ -18,6 +18,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/pstring.h"
 #include "platform/console.h"
 #include "platform/process.h"
 
@@ -94,6 +95,13 @@ inline std::string JoinFiles(const std::vector<std::string>& files) {
     joined += files[i];
   }
   return joined;
+}
+
+// A text that a reader filled must not claim more characters than its field
+// holds.
+template <size_t N>
+void CheckFits(const PString<N>& text) {
+  if (text.length > N) __builtin_trap();
 }
 
 struct Halted {

@@ -87,6 +87,13 @@ int WaitWithLimit(pid_t pid, std::chrono::steady_clock::time_point deadline, boo
   return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
+// Hard and soft limit `bytes` on `resource`; a negative `bytes` sets none.
+bool SetLimit(decltype(RLIMIT_AS) resource, long bytes) {
+  if (bytes < 0) return true;
+  const rlimit limit{static_cast<rlim_t>(bytes), static_cast<rlim_t>(bytes)};
+  return setrlimit(resource, &limit) == 0;
+}
+
 }  // namespace
 
 std::string RunResult::File(const std::string& name) const {
@@ -97,18 +104,11 @@ bool PrepareChild(const RunOptions& options) {
   setsid();  // no controlling terminal
   if (!options.folder.empty() && chdir(options.folder.c_str()) != 0) return false;
   for (const std::string& entry : options.env) putenv(const_cast<char*>(entry.c_str()));
-  if (options.fileSizeLimit >= 0) {
-    // The program itself must turn the signal into a short write.
-    signal(SIGXFSZ, SIG_DFL);
-    const rlimit limit{static_cast<rlim_t>(options.fileSizeLimit),
-                       static_cast<rlim_t>(options.fileSizeLimit)};
-    if (setrlimit(RLIMIT_FSIZE, &limit) != 0) return false;
-  }
-  if (options.addressSpaceLimit >= 0) {
-    const rlimit limit{static_cast<rlim_t>(options.addressSpaceLimit),
-                       static_cast<rlim_t>(options.addressSpaceLimit)};
-    if (setrlimit(RLIMIT_AS, &limit) != 0) return false;
-  }
+  // The program itself must turn the signal into a short write.
+  if (options.fileSizeLimit >= 0) signal(SIGXFSZ, SIG_DFL);
+  if (!SetLimit(RLIMIT_FSIZE, options.fileSizeLimit) ||
+      !SetLimit(RLIMIT_AS, options.addressSpaceLimit))
+    return false;
   return !options.unprivileged || geteuid() != 0 || BecomeNobody();
 }
 

@@ -11,10 +11,7 @@
 
 namespace {
 
-template <size_t N>
-void CheckFits(const PString<N>& text) {
-  if (text.length > N) __builtin_trap();
-}
+using fuzz_support::CheckFits;
 
 void CheckRecord(const MessageRec& rec) {
   CheckFits(rec.ToName);

@@ -14,10 +14,9 @@ constexpr uint64_t kFileSystemSize = 1 << 20;
 }  // namespace
 
 int NotStoredLines(const std::string& output) {
+  const std::string line = " not stored: BTInsertRecord failed, IsamErrorNum = 10075";
   int n = 0;
-  for (size_t at = output.find(" not stored: BTInsertRecord failed, IsamErrorNum = 10075");
-       at != std::string::npos; at = output.find(" not stored:", at + 1))
-    ++n;
+  for (size_t at = output.find(line); at != std::string::npos; at = output.find(line, at + 1)) ++n;
   return n;
 }
 

@@ -11,4 +11,12 @@ halbtest::RunResult RunImporter(const Importer& importer, const std::string& fol
                                .mergeErrors = true});
 }
 
+std::string IsamtoolCheck(const Importer& importer, const std::string& folder) {
+  const halbtest::RunResult run = halbtest::RunProgram({.program = HALB_BIN_ISAMTOOL,
+                                                        .folder = folder,
+                                                        .args = {"check", importer.fileblock},
+                                                        .mergeErrors = true});
+  return run.exitCode == 0 ? "" : run.out;
+}
+
 }  // namespace importer_test

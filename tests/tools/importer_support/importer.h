@@ -31,4 +31,8 @@ struct Importer {
 halbtest::RunResult RunImporter(const Importer& importer, const std::string& folder,
                                 const std::vector<std::string>& env = {}, long fileSizeLimit = -1);
 
+// Empty when isamtool check finds the fileblock in `folder` sound; else its
+// report.
+std::string IsamtoolCheck(const Importer& importer, const std::string& folder);
+
 }  // namespace importer_test

@@ -40,18 +40,7 @@ halbtest::RunResult Run(const PowerCutImport& import, const halbtest::ScratchFol
                         const std::string& plan) {
   std::vector<std::string> env = import.env;
   if (!plan.empty()) env.push_back("HALB_FAULT=" + plan);
-  return halbtest::RunProgram(
-      {.program = import.importer.program, .folder = dir.Path(), .env = env, .mergeErrors = true});
-}
-
-// Empty when isamtool check finds the fileblock sound; else its report.
-std::string IsamtoolCheck(const PowerCutImport& import, const halbtest::ScratchFolder& dir) {
-  const halbtest::RunResult run =
-      halbtest::RunProgram({.program = HALB_BIN_ISAMTOOL,
-                            .folder = dir.Path(),
-                            .args = {"check", import.importer.fileblock},
-                            .mergeErrors = true});
-  return run.exitCode == 0 ? "" : run.out;
+  return RunImporter(import.importer, dir.Path(), env);
 }
 
 // After a cut: a run with an empty list finishes what the cut left, and
@@ -61,12 +50,12 @@ void ExpectRecovered(const PowerCutImport& import, const halbtest::ScratchFolder
   halbtest::WriteFile(dir / import.importer.listName, "");
   halbtest::RunResult run = Run(import, dir, "");
   ASSERT_EQ(run.exitCode, 0) << where << ": the run after the cut\n" << run.out;
-  ASSERT_EQ(IsamtoolCheck(import, dir), "") << where << ": the run after the cut";
+  ASSERT_EQ(IsamtoolCheck(import.importer, dir.Path()), "") << where << ": the run after the cut";
   ASSERT_EQ(import.check(dir.Path(), returned), "") << where << ", " << returned << " returned";
   halbtest::WriteFile(dir / import.importer.listName, import.list);
   run = Run(import, dir, "");
   ASSERT_EQ(run.exitCode, 0) << where << ": the run with the list again\n" << run.out;
-  ASSERT_EQ(IsamtoolCheck(import, dir), "") << where << ": run again";
+  ASSERT_EQ(IsamtoolCheck(import.importer, dir.Path()), "") << where << ": run again";
   ASSERT_EQ(import.check(dir.Path(), import.blocks), "") << where << ", run again";
 }
 

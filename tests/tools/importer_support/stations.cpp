@@ -110,6 +110,27 @@ halbtest::RunOptions StationRun(const StationProgram& p, const std::string& fold
           .outputPipeSize = kSmallPipe};
 }
 
+// Every station's output is read in turn, so that none of them stops on a
+// full pipe while it holds the fileblock lock.
+void DrainAll(std::vector<std::unique_ptr<halbtest::ProgramChild>>& stations,
+              std::vector<int> killAt) {
+  const auto start = std::chrono::steady_clock::now();
+  std::vector<bool> running(stations.size(), true);
+  for (size_t left = stations.size(); left > 0;) {
+    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
+                        std::chrono::steady_clock::now() - start)
+                        .count();
+    for (size_t s = 0; s < stations.size(); ++s) {
+      if (!running[s]) continue;
+      if (killAt[s] >= 0 && ms >= killAt[s]) stations[s]->Kill();
+      if (!stations[s]->ReadFor(1)) {
+        running[s] = false;
+        --left;
+      }
+    }
+  }
+}
+
 }  // namespace
 
 std::vector<std::string> StationEnv(int station) {
@@ -143,39 +164,13 @@ FrozenStations RunFrozenStations(const StationProgram& p, const std::string& fol
   one.Signal(SIGSTOP);
   if (!halbtest::FileExists(saved)) return result;
   halbtest::WriteFile(list, second);
-  halbtest::RunResult two = halbtest::RunProgram(
-      {.program = p.importer.program, .folder = folder, .env = StationEnv(2), .mergeErrors = true});
+  const halbtest::RunResult two = RunImporter(p.importer, folder, StationEnv(2));
   result.secondWhileFrozen = two.exitCode;
   result.secondOutput = two.out;
   one.Signal(SIGCONT);
   result.first = one.Wait();
-  result.secondAgain = halbtest::RunProgram({.program = p.importer.program,
-                                             .folder = folder,
-                                             .env = StationEnv(2),
-                                             .mergeErrors = true})
-                           .exitCode;
+  result.secondAgain = RunImporter(p.importer, folder, StationEnv(2)).exitCode;
   return result;
-}
-
-// Every station's output is read in turn, so that none of them stops on a
-// full pipe while it holds the fileblock lock.
-void DrainAll(std::vector<std::unique_ptr<halbtest::ProgramChild>>& stations,
-              std::vector<int> killAt) {
-  const auto start = std::chrono::steady_clock::now();
-  std::vector<bool> running(stations.size(), true);
-  for (size_t left = stations.size(); left > 0;) {
-    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
-                        std::chrono::steady_clock::now() - start)
-                        .count();
-    for (size_t s = 0; s < stations.size(); ++s) {
-      if (!running[s]) continue;
-      if (killAt[s] >= 0 && ms >= killAt[s]) stations[s]->Kill();
-      if (!stations[s]->ReadFor(1)) {
-        running[s] = false;
-        --left;
-      }
-    }
-  }
 }
 
 Crowd RunCrowd(const StationProgram& p, const std::string& folder,
@@ -213,8 +208,7 @@ Crowd RunCrowd(const StationProgram& p, const std::string& folder,
     }
   }
   halbtest::WriteFile(folder + "/" + p.importer.listName, "");
-  halbtest::RunResult clean = halbtest::RunProgram(
-      {.program = p.importer.program, .folder = folder, .env = StationEnv(1), .mergeErrors = true});
+  const halbtest::RunResult clean = RunImporter(p.importer, folder, StationEnv(1));
   crowd.cleanExit = clean.exitCode;
   crowd.log += clean.out;
   return crowd;

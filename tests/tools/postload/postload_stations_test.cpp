@@ -65,11 +65,7 @@ TEST(PostloadStations, StationFrozenInItsRebuildLosesNoMessage) {
   AddSubjects(expected, 2001, 20);
   EXPECT_EQ(Stored(dir.Path()), expected);
   EXPECT_EQ(VerifyMailBase(dir.Path()), "");
-  const RunResult check = RunProgram({.program = HALB_BIN_ISAMTOOL,
-                                      .folder = dir.Path(),
-                                      .args = {"check", "MAILFIL"},
-                                      .mergeErrors = true});
-  EXPECT_EQ(check.exitCode, 0) << check.out;
+  EXPECT_EQ(importer_test::IsamtoolCheck(kPostload.importer, dir.Path()), "");
 }
 
 // Rounds of five stations at once with three kills among them, each ended by
@@ -97,11 +93,7 @@ TEST(PostloadStations, CrowdWithKillsLosesNothing) {
     }
     ASSERT_EQ(stored, expected) << "round " << round << "\n" << crowd.log;
     ASSERT_EQ(VerifyMailBase(dir.Path()), "");
-    const RunResult check = RunProgram({.program = HALB_BIN_ISAMTOOL,
-                                        .folder = dir.Path(),
-                                        .args = {"check", "MAILFIL"},
-                                        .mergeErrors = true});
-    ASSERT_EQ(check.exitCode, 0) << check.out;
+    ASSERT_EQ(importer_test::IsamtoolCheck(kPostload.importer, dir.Path()), "");
   }
 }
 

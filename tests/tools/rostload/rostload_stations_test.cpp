@@ -79,11 +79,7 @@ TEST(RostloadStations, StationFrozenInItsRebuildLosesNoCaller) {
   AddNames(expected, "TWO", 20);
   EXPECT_EQ(StoredNames(dir.Path()), expected);
   EXPECT_EQ(VerifyCallerBase(dir.Path()), "");
-  const RunResult check = RunProgram({.program = HALB_BIN_ISAMTOOL,
-                                      .folder = dir.Path(),
-                                      .args = {"check", "USRSFIL"},
-                                      .mergeErrors = true});
-  EXPECT_EQ(check.exitCode, 0) << check.out;
+  EXPECT_EQ(importer_test::IsamtoolCheck(kRostload.importer, dir.Path()), "");
 }
 
 // Rounds of six stations at once, three kills among them at random moments,
@@ -112,11 +108,7 @@ TEST(RostloadStations, CrowdWithKillsLosesNothing) {
     }
     ASSERT_EQ(Difference(stored, expected), "") << "round " << round << "\n" << crowd.log;
     ASSERT_EQ(VerifyCallerBase(dir.Path()), "");
-    const RunResult check = RunProgram({.program = HALB_BIN_ISAMTOOL,
-                                        .folder = dir.Path(),
-                                        .args = {"check", "USRSFIL"},
-                                        .mergeErrors = true});
-    ASSERT_EQ(check.exitCode, 0) << check.out;
+    ASSERT_EQ(importer_test::IsamtoolCheck(kRostload.importer, dir.Path()), "");
   }
 }
 
