@@ -32,14 +32,13 @@ bool LockMark(const IsamFileRec& f) {
   return FileLockRegion(f, kOpenMarkOffset, kOpenMarkLength, platform::DosLockRegion, false);
 }
 
-bool CreateIdleDia(const std::string& name) {
+void CreateIdleDia(const std::string& name) {
   platform::DosHandle h = platform::kNoHandle;
-  if (platform::DosCreateNew(name, h) != platform::kDosOk) return true;  // made by another
+  if (platform::DosCreateNew(name, h) != platform::kDosOk) return;  // made by another
   static const uint8_t kLockTarget = 0;
   uint32_t done = 0;
   platform::DosWrite(h, &kLockTarget, 1, done);
   platform::DosClose(h);
-  return true;
 }
 
 }  // namespace
