@@ -3,11 +3,10 @@
 // about linearly with the number of callers, each page read once per key.
 #include <benchmark/benchmark.h>
 
-#include <filesystem>
-#include <map>
 #include <sstream>
 #include <string>
 
+#include "bench/support/bench_support.h"
 #include "common/caller_rec.h"
 #include "isam/isam.h"
 #include "tools/isamtool/commands.h"
@@ -16,16 +15,12 @@ namespace {
 
 constexpr int32_t kMinimalPool = 0x40000000;
 
-// A caller database of `callers` callers in a folder of its own.
+// A caller database of `callers` callers in the current folder.
 std::string MakeBase(int callers) {
   static bool started = false;
   if (!started) BTInitIsam(0, kMinimalPool, 0);
   started = true;
-  auto dir =
-      std::filesystem::temp_directory_path() / ("isamtool_check_bench." + std::to_string(callers));
-  std::filesystem::remove_all(dir);
-  std::filesystem::create_directories(dir);
-  std::string base = (dir / "USRSFIL").string();
+  std::string base = "USRSFIL";
   IsamKeyDef defs[100] = {};
   for (int k = 0; k < CallerKeyCount; ++k)
     defs[k] = {CallerKeyDescs[k].KeyLength, CallerKeyDescs[k].AllowDuplicates};
@@ -48,6 +43,7 @@ std::string MakeBase(int callers) {
 
 void BM_CheckCallers(benchmark::State& state) {
   const int callers = static_cast<int>(state.range(0));
+  bench_support::ScratchFolder folder("isamtool_check_bench." + std::to_string(callers));
   const std::string base = MakeBase(callers);
   isamtool::ReadLock noNetwork;
   for (auto _ : state) {
@@ -56,7 +52,6 @@ void BM_CheckCallers(benchmark::State& state) {
     if (code != 0) state.SkipWithError("the database is not sound");
   }
   state.SetItemsProcessed(state.iterations() * callers);
-  std::filesystem::remove_all(std::filesystem::path(base).parent_path());
 }
 BENCHMARK(BM_CheckCallers)
     ->Arg(1000)

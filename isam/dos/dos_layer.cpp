@@ -165,6 +165,11 @@ bool FileClose(IsamFileRec& f) {
   return Check(code, Mapping::kHandle);
 }
 
+void FileCloseQuietly(IsamFileRec& f) {
+  if (f.IsOpen()) platform::DosClose(f.handle);
+  f.handle = platform::kNoHandle;
+}
+
 bool FileDelete(const IsamFileRec& f) {
   Record(kCallDelete);
   return Check(platform::DosDelete(f.name), Mapping::kDelete);
@@ -300,7 +305,7 @@ bool CopyFile(const std::string& source, const std::string& target, bool deleteS
   IsamFileRec from = MakeFileRec(source), to = MakeFileRec(target);
   if (!FileOpen(from, false, true)) return false;
   if (!FileCreate(to)) {
-    platform::DosClose(from.handle);
+    FileCloseQuietly(from);
     return false;
   }
   // The copy is on disk before the source can go.

@@ -33,6 +33,9 @@ bool FileCreate(IsamFileRec& f);
 // Read-only opens use access 0, others 2; shared adds deny-none.
 bool FileOpen(IsamFileRec& f, bool shared, bool readOnly);
 bool FileClose(IsamFileRec& f);
+// Closes the file if it is open, recording no call and setting no error:
+// what a failed step takes back must not hide the failure it reports.
+void FileCloseQuietly(IsamFileRec& f);
 bool FileDelete(const IsamFileRec& f);
 bool FileRename(const IsamFileRec& f, const std::string& newName);
 bool FileSeek(const IsamFileRec& f, int64_t position);

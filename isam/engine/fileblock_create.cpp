@@ -68,10 +68,7 @@ bool CreateIndexFile(FileBlock fb, const IsamKeyDef keyDefs[]) {
 
 // Takes back what a failed create left: open files closed, files deleted.
 void RemoveCreated(FileBlock fb) {
-  for (IsamFileRec* f : {&fb->data, &fb->index}) {
-    if (f->IsOpen()) platform::DosClose(f->handle);
-    f->handle = platform::kNoHandle;
-  }
+  for (IsamFileRec* f : {&fb->data, &fb->index}) FileCloseQuietly(*f);
   platform::DosDelete(fb->index.name);
   platform::DosDelete(fb->data.name);
 }

@@ -38,9 +38,7 @@ struct OpenWork {
 
   ~OpenWork() {
     if (!fb) return;
-    for (IsamFileRec* f : {&fb->data, &fb->index, &fb->dia}) {
-      if (f->IsOpen()) platform::DosClose(f->handle);
-    }
+    for (IsamFileRec* f : {&fb->data, &fb->index, &fb->dia}) FileCloseQuietly(*f);
     if (dia == DiaState::kCreated) platform::DosDelete(fb->dia.name);
   }
 };
@@ -79,8 +77,7 @@ bool LockOpenByte(OpenWork& w, const OpenRequest& r) {
     } else if (platform::DosIsFileNamed(dia.handle, dia.name)) {
       return true;
     } else {
-      platform::DosClose(dia.handle);
-      dia.handle = platform::kNoHandle;
+      FileCloseQuietly(dia);
       if (!OpenDia(w, r)) return false;
     }
   }

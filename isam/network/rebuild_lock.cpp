@@ -32,14 +32,13 @@ bool LockMark(const IsamFileRec& f) {
   return FileLockRegion(f, kOpenMarkOffset, kOpenMarkLength, platform::DosLockRegion, false);
 }
 
-bool CreateIdleDia(const std::string& name) {
+void CreateIdleDia(const std::string& name) {
   platform::DosHandle h = platform::kNoHandle;
-  if (platform::DosCreateNew(name, h) != platform::kDosOk) return true;  // made by another
+  if (platform::DosCreateNew(name, h) != platform::kDosOk) return;  // made by another
   static const uint8_t kLockTarget = 0;
   uint32_t done = 0;
   platform::DosWrite(h, &kLockTarget, 1, done);
   platform::DosClose(h);
-  return true;
 }
 
 }  // namespace
@@ -77,10 +76,7 @@ bool RebuildLock::Take(const std::string& data, const std::string& saved, const 
 void RebuildLock::Release() {
   if (deleteDia_ && dia_.IsOpen()) platform::DosDelete(dia_.name);
   deleteDia_ = false;
-  for (IsamFileRec* f : {&saved_, &data_, &dia_}) {
-    if (f->IsOpen()) platform::DosClose(f->handle);
-    f->handle = platform::kNoHandle;
-  }
+  for (IsamFileRec* f : {&saved_, &data_, &dia_}) FileCloseQuietly(*f);
 }
 
 bool RebuildLock::ResetDia() {
@@ -107,7 +103,7 @@ bool RebuildLock::TryAll(const std::string& data, const std::string& saved) {
   if (dia_.IsOpen() && !(diaByte_ = LockRegion(dia_, kDiaLockByte, 1))) return false;
   if (dia_.IsOpen() && !platform::DosIsFileNamed(dia_.handle, dia_.name)) {
     UnlockAll();
-    platform::DosClose(dia_.handle);
+    FileCloseQuietly(dia_);
     OpenDia(dia_.name);  // deleted by a rebuild that has ended: try again
     return false;
   }
@@ -124,10 +120,7 @@ void RebuildLock::UnlockAll() {
   if (diaByte_) UnlockRegion(dia_, kDiaLockByte, 1);
   if (diaArea_) UnlockRegion(dia_, kDiaTableOffset, WidestStationArea());
   diaByte_ = diaArea_ = false;
-  for (IsamFileRec* f : {&data_, &saved_}) {
-    if (f->IsOpen()) platform::DosClose(f->handle);  // its mark goes with it
-    f->handle = platform::kNoHandle;
-  }
+  for (IsamFileRec* f : {&data_, &saved_}) FileCloseQuietly(*f);  // its mark goes with it
 }
 
 }  // namespace isam

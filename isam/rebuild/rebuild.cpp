@@ -82,10 +82,7 @@ void MarkUnfinished(const Rebuild& rb) {
 // Ends the rebuild with error e: everything is closed and released first.
 // Until the copy is complete the new data file stays marked (invariant 3).
 void EndWith(Rebuild& rb, int16_t e) {
-  if (rb.saved.IsOpen()) {
-    platform::DosClose(rb.saved.handle);
-    rb.saved.handle = platform::kNoHandle;
-  }
+  FileCloseQuietly(rb.saved);
   rb.oldRecord.reset();
   rb.newRecord.reset();
   if (rb.fb) BTCloseFileBlock(rb.fb);

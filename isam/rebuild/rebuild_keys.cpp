@@ -28,7 +28,6 @@ namespace {
 
 constexpr size_t kMaxKeyText = 30;
 constexpr uint32_t kReadBlockBytes = 512 * 1024;
-constexpr uint32_t kWriteBuffersBytes = 256 * 1024 + 4096;  // the page writer's rows and page
 
 struct Run {
   const KeyPhase& p;
@@ -137,7 +136,7 @@ struct SortBuffers {
 
 bool SortBuffers::Take(uint32_t count) {
   uint64_t need = uint64_t{count} * sizeof(SortEntry) + SeenTexts::BytesFor(count) +
-                  kReadBlockBytes + kWriteBuffersBytes;
+                  kReadBlockBytes + kSortedWriteBytes;
   if (need > static_cast<uint64_t>(platform::MaxAvail())) return false;
   entries.reset(new (std::nothrow) SortEntry[count]);
   bool taken = entries && seen.Take(count) && records.Take();

@@ -10,10 +10,7 @@ constexpr uint16_t kIoWriteError = 101;  // the run time's "disk write error"
 }
 
 void Report::Close() {
-  if (file_.IsOpen()) {
-    platform::DosClose(file_.handle);
-    file_.handle = platform::kNoHandle;
-  }
+  FileCloseQuietly(file_);
 }
 
 bool Report::Add(const std::string& key, int16_t keyNumber, const void* record, uint32_t length) {

@@ -23,8 +23,6 @@ namespace isam {
 
 namespace {
 
-constexpr uint32_t kRowBufferBytes = 256 * 1024;
-
 // An item of a level: an entry and the page right of it one level down.
 struct LevelItem {
   uint32_t entry;
@@ -74,7 +72,7 @@ class PageWriter {
 
 bool PageWriter::Take() {
   uint32_t rowSize = static_cast<uint32_t>(fb_->rowSize);
-  rowCapacity_ = std::max(1u, kRowBufferBytes / rowSize);
+  rowCapacity_ = std::max(1u, kSortedRowBufferBytes / rowSize);
   page_.reset(new (std::nothrow) uint8_t[PageSizeFor(length_)]);
   rows_.reset(new (std::nothrow) uint8_t[size_t{rowCapacity_} * rowSize]);
   if (!page_ || !rows_) return Fail(kErrRebuildMemory);

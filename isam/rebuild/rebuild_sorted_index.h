@@ -17,6 +17,11 @@ namespace isam {
 // pages; fewer items would only make the tree larger.
 constexpr uint16_t kSortedFill = 52;
 
+// The rows the build gathers before writing them out together.
+constexpr uint32_t kSortedRowBufferBytes = 256 * 1024;
+// Memory the build takes: those rows and, well within the rest, one page.
+constexpr uint32_t kSortedWriteBytes = kSortedRowBufferBytes + 4096;
+
 // One entry of an index being built: the key text, zeros past its length.
 struct SortEntry {
   int32_t record;
