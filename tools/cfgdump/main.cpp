@@ -69,7 +69,7 @@ int main(int argc, char** argv) {
   ShowBanner();
   ReadHostConfig(kStatusRow);
   platform::TextFile list;
-  if (list.Create(kListFile) != 0) {
+  if (list.CreatePrivate(kListFile) != 0) {
     platform::WriteLn();
     platform::WriteLn("Error Creating CALLERS.LST");
     platform::WriteLn();

@@ -51,7 +51,7 @@ void OpenCallerFile() {
 }
 
 void CreateList(platform::TextFile& list) {
-  if (list.Create(kListName) == 0) return;
+  if (list.CreatePrivate(kListName) == 0) return;
   platform::WriteLn();
   platform::WriteLn("Error Creating CALLERS.LST");
   platform::WriteLn();
