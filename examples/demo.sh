@@ -14,9 +14,21 @@ mkdir -p "$scratch"
 cp "$here"/corventa/* "$scratch"/
 cd "$scratch"
 
+# Runs a program in the current folder without a controlling terminal
+# (setsid), so that its screen text goes to the log file rather than into
+# the middle of this output, and tells its exit code; a code other than 0
+# then ends the demo.
+run_logged() {
+  local log=$1
+  shift
+  local rc=0
+  setsid -w "$@" </dev/null >"$log" || rc=$?
+  echo "exit code $rc"
+  return "$rc"
+}
+
 echo "== CFGDUMP: CORVENTA.CNF -> CALLERS.LST (in $scratch)"
-"$bin/cfgdump" </dev/null >cfgdump.log
-echo "exit code $?"
+run_logged cfgdump.log "$bin/cfgdump"
 echo "== CALLERS.LST (first block)"
 sed -n '1,37p' CALLERS.LST | tr -d '\r'
 echo "== $(grep -c '^BEGIN-CALLER' CALLERS.LST) caller blocks written"
@@ -25,8 +37,7 @@ legacy="$scratch/legacy"
 mkdir -p "$legacy"
 cp "$here"/legacy/CORVENTA.CNF "$here"/legacy/CORVUSRS.DAT "$legacy"/
 echo "== ROSTDUMP: CORVUSRS.DAT with CORVENTA.CNF -> CALLERS.LST (in $legacy)"
-(cd "$legacy" && "$bin/rostdump" </dev/null >rostdump.log)
-echo "exit code $?"
+(cd "$legacy" && run_logged rostdump.log "$bin/rostdump")
 echo "== $(grep -c '^BEGIN-CALLER' "$legacy/CALLERS.LST") caller blocks written:" \
   $(grep '^BEGIN-CALLER' "$legacy/CALLERS.LST" | tr -d '\r')
 
@@ -53,8 +64,12 @@ load_callers() {
 load_callers "$scratch"
 load_callers "$legacy"
 
-# POSTLOAD loads the sample messages into MAILFIL; without a controlling terminal (setsid) its screen text goes to postload.log.
-cp "$here"/messages/MESSAGES.LST "$scratch"/ && (cd "$scratch" && setsid -w "$bin/postload" </dev/null >postload.log) && echo "== POSTLOAD: MESSAGES.LST -> MAILFIL (in $scratch): exit code 0, $(($(stat -c %s "$scratch/MAILFIL.DAT") / 2170 - 1)) messages in MAILFIL.DAT"
+# POSTLOAD loads the sample messages into MAILFIL; its screen text goes to
+# postload.log.
+cp "$here"/messages/MESSAGES.LST "$scratch"/
+echo "== POSTLOAD: MESSAGES.LST -> MAILFIL (in $scratch)"
+(cd "$scratch" && run_logged postload.log "$bin/postload")
+echo "== $(($(stat -c %s "$scratch/MAILFIL.DAT") / 2170 - 1)) messages in MAILFIL.DAT"
 
 # ISAMTOOL checks both databases from their files alone, shows their figures
 # and exports the callers to CSV for a spreadsheet.

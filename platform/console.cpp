@@ -71,6 +71,13 @@ void FillRow(Cell* row, int from, int to, uint8_t attr) {
   for (int c = from; c <= to; ++c) row[c - 1] = Cell{' ', attr};
 }
 
+// A terminal that cannot address the cursor (TERM=dumb) gets the text as a
+// redirected output does: the drawn screen would be a heap of sequences.
+bool DrawsOn(int fd) {
+  const char* term = std::getenv("TERM");
+  return isatty(fd) == 1 && !(term && std::strcmp(term, "dumb") == 0);
+}
+
 int DefaultMode() {
   const char* term = std::getenv("TERM");
   bool colour = term && *term && std::strcmp(term, "dumb") != 0 && !std::getenv("NO_COLOR");
@@ -123,9 +130,9 @@ void EnsureReady() {
   int tty = open("/dev/tty", O_RDWR | O_CLOEXEC | O_NOCTTY);
   con.ttyFd = tty;
   if (tty >= 0)
-    Connect(tty, tty, true, DefaultMode());
+    Connect(tty, tty, DrawsOn(tty), DefaultMode());
   else
-    Connect(1, 0, isatty(1) == 1, DefaultMode());
+    Connect(1, 0, DrawsOn(1), DefaultMode());
   SetRawInput();
   InstallExitHandler(RestoreTerminal);
   for (int sig : {SIGTERM, SIGHUP, SIGQUIT}) signal(sig, OnFatalSignal);
@@ -269,7 +276,7 @@ void UseStandardHandles() {
   EnsureReady();
   SendNow();
   LeaveRawInput();
-  Connect(1, 0, isatty(1) == 1, DefaultMode());
+  Connect(1, 0, DrawsOn(1), DefaultMode());
   SetRawInput();
 }
 

@@ -7,8 +7,9 @@
 // Where the text goes: the direct console is the controlling terminal; a
 // process without one writes to standard output. UseStandardHandles() moves
 // output to standard output and key input to standard input.
-// On a terminal, the model is drawn with ANSI sequences and the PC's
-// characters above 7Fh as their Unicode equivalents. Otherwise only the
+// On a terminal that can address the cursor (any TERM but "dumb"), the
+// model is drawn with ANSI sequences and the PC's characters above 7Fh as
+// their Unicode equivalents. Otherwise only the
 // text goes out, in the order written, each line end as "\n", and clearing,
 // cursor moves and colours produce nothing.
 #pragma once

@@ -16,6 +16,7 @@ namespace platform {
 namespace {
 
 constexpr mode_t kNewFileMode = 0666;
+constexpr mode_t kPrivateFileMode = 0600;
 
 struct ErrnoMapping {
   int err;
@@ -124,6 +125,36 @@ uint16_t DosCreate(const std::string& name, DosHandle& handle) {
   if (fd < 0) return OpenError(path);
   handle = fd;
   return kDosOk;
+}
+
+uint16_t DosCreatePrivate(const std::string& name, DosHandle& handle) {
+  if (uint16_t fault = FaultCheck(FileOpKind::kChange, name)) return fault;
+  std::string path = HostPath(name);
+  NoteReplaced(path);
+  // A file made here is set to its mode by hand, as the umask may have
+  // taken the owner's own bits; one that exists is only truncated. Should
+  // another process remove or make the file in between, the other step
+  // is tried once more.
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    int fd = open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, kPrivateFileMode);
+    if (fd >= 0) {
+      if (fchmod(fd, kPrivateFileMode) != 0) {
+        uint16_t code = LastError();
+        close(fd);
+        return code;
+      }
+      handle = fd;
+      return kDosOk;
+    }
+    if (errno != EEXIST) return OpenError(path);
+    fd = open(path.c_str(), O_RDWR | O_TRUNC | O_CLOEXEC);
+    if (fd >= 0) {
+      handle = fd;
+      return kDosOk;
+    }
+    if (errno != ENOENT) return OpenError(path);
+  }
+  return kDosAccessDenied;
 }
 
 uint16_t DosCreateNew(const std::string& name, DosHandle& handle) {

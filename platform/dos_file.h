@@ -61,6 +61,9 @@ std::string HostPath(const std::string& name);
 
 // Creates or truncates `name` and opens it for reading and writing.
 uint16_t DosCreate(const std::string& name, DosHandle& handle);
+// As DosCreate, for a file that only its owner may read: a file it makes
+// gets mode 0600 whatever the umask, a file it truncates keeps its mode.
+uint16_t DosCreatePrivate(const std::string& name, DosHandle& handle);
 // Creates `name` only when no such file exists (80 otherwise).
 uint16_t DosCreateNew(const std::string& name, DosHandle& handle);
 // Opens an existing file; `mode` is a DosAccess ored with a DosShare.

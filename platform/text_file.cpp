@@ -37,6 +37,14 @@ uint16_t TextFile::Create(const std::string& name) {
   return code;
 }
 
+uint16_t TextFile::CreatePrivate(const std::string& name) {
+  Close();
+  DosHandle h = kNoHandle;
+  uint16_t code = DosCreatePrivate(name, h);
+  if (code == kDosOk) StartWriting(h);
+  return code;
+}
+
 uint16_t TextFile::OpenStandardOutput() {
   Close();
   constexpr DosHandle kStandardOutput = 1;

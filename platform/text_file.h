@@ -29,6 +29,9 @@ class TextFile {
   uint16_t OpenRead(const std::string& name);
   // Creates the file, replacing one of that name, for writing.
   uint16_t Create(const std::string& name);
+  // The same for a file that carries passwords: one it makes is readable
+  // by its owner alone whatever the umask; one it replaces keeps its mode.
+  uint16_t CreatePrivate(const std::string& name);
   // Writes to a copy of the standard output handle, which stays open.
   uint16_t OpenStandardOutput();
   uint16_t Close();

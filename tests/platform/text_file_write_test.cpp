@@ -1,6 +1,7 @@
 // Writing DOS text files: CR LF line ends, bytes as given, replacement of
 // an existing file, and collected write errors.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <string>
@@ -54,6 +55,52 @@ TEST(TextFileWrite, CreateFailsOnAFolderOrAMissingPath) {
   EXPECT_FALSE(file.IsOpen());
   EXPECT_TRUE(std::filesystem::is_directory(dir.File("SUB")));
   EXPECT_EQ(file.Create(dir.File("NODIR/OUT.LST")), 3);
+  EXPECT_FALSE(file.IsOpen());
+}
+
+mode_t ModeOf(const std::string& path) {
+  struct stat st {};
+  return stat(path.c_str(), &st) == 0 ? st.st_mode & 07777 : 0;
+}
+
+// A list that carries passwords: made for its owner alone under any umask,
+// while a list it replaces keeps the mode the operator gave that file.
+TEST(TextFileWrite, PrivateCreateMakesOwnerOnlyFilesAndKeepsAReplacedFilesMode) {
+  const struct {
+    mode_t umask;
+    mode_t existing;  // 0: no file before
+    mode_t expected;
+  } cases[] = {
+      {022, 0, 0600},    {0, 0, 0600},      {077, 0, 0600},    {0277, 0, 0600},
+      {022, 0644, 0644}, {077, 0640, 0640}, {022, 0600, 0600},
+  };
+  for (const auto& c : cases) {
+    halbtest::ScratchFolder dir;
+    const std::string path = dir.File("CALLERS.LST");
+    if (c.existing != 0) {
+      dir.Write("CALLERS.LST", std::string(300, 'z'));
+      ASSERT_EQ(chmod(path.c_str(), c.existing), 0);
+    }
+    const mode_t before = umask(c.umask);
+    platform::TextFile file;
+    const uint16_t code = file.CreatePrivate(path);
+    file.WriteLine("new");
+    file.Close();
+    umask(before);
+    ASSERT_EQ(code, 0);
+    EXPECT_EQ(ModeOf(path), c.expected)
+        << std::oct << "umask " << c.umask << ", existing " << c.existing;
+    EXPECT_EQ(dir.Read("CALLERS.LST"), "new\r\n");
+  }
+}
+
+TEST(TextFileWrite, PrivateCreateFailsOnAFolderOrAMissingPath) {
+  halbtest::ScratchFolder dir;
+  std::filesystem::create_directory(dir.File("SUB"));
+  platform::TextFile file;
+  EXPECT_EQ(file.CreatePrivate(dir.File("SUB")), 5);
+  EXPECT_FALSE(file.IsOpen());
+  EXPECT_EQ(file.CreatePrivate(dir.File("NODIR/OUT.LST")), 3);
   EXPECT_FALSE(file.IsOpen());
 }
 

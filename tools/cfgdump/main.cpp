@@ -1,6 +1,7 @@
 // CFGDUMP: writes the USER= entries of CORVENTA.CNF to CALLERS.LST.
 #include "common/caller_list_writer.h"
 #include "common/host_config.h"
+#include "common/program_help.h"
 #include "common/tag_line.h"
 #include "platform/console.h"
 #include "platform/process.h"
@@ -10,6 +11,20 @@
 namespace {
 
 const char kListFile[] = "CALLERS.LST";
+const ProgramHelp kHelp = {
+    .program = "cfgdump",
+    .usage = "cfgdump",
+    .purpose =
+        "Writes one caller block per USER= entry of the predecessor's CORVENTA.CNF\n"
+        "to the caller text list CALLERS.LST, for rostload to load.",
+    .reads = "CORVENTA.CNF in the current folder: its USER= entries and TIMELIMIT=",
+    .writes =
+        "CALLERS.LST in the current folder, replacing an existing list; a new\n"
+        "list is readable by its owner alone (it carries the passwords)",
+    .exitCodes =
+        "0  the list was written\n"
+        "1  CORVENTA.CNF is missing or unreadable, or CALLERS.LST cannot be created",
+};
 constexpr int kStatusRow = 9;
 constexpr int kEchoRow = 12;
 
@@ -64,12 +79,13 @@ CallerValues EntryValues(const CnfUser& user, int16_t timeLimit) {
 
 int main(int argc, char** argv) {
   platform::StartProgram(argc, argv);
+  AnswerHelpOrVersion(kHelp);
   platform::ClrScr();
   platform::CtrlBreakOff();
   ShowBanner();
   ReadHostConfig(kStatusRow);
   platform::TextFile list;
-  if (list.Create(kListFile) != 0) {
+  if (list.CreatePrivate(kListFile) != 0) {
     platform::WriteLn();
     platform::WriteLn("Error Creating CALLERS.LST");
     platform::WriteLn();

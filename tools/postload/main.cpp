@@ -1,6 +1,7 @@
 // POSTLOAD: loads the message text list MESSAGES.LST into the host's
 // message database MAILFIL, then rebuilds the database completely.
 #include "common/message_list_reader.h"
+#include "common/program_help.h"
 #include "platform/console.h"
 #include "platform/process.h"
 #include "platform/text_file.h"
@@ -11,6 +12,24 @@
 namespace {
 
 const char kListName[] = "MESSAGES.LST";
+const ProgramHelp kHelp = {
+    .program = "postload",
+    .usage = "postload",
+    .purpose =
+        "Loads the message text list MESSAGES.LST into the message database\n"
+        "MAILFIL and rebuilds the database.",
+    .reads = "MESSAGES.LST in the current folder",
+    .writes =
+        "MAILFIL.DAT, MAILFIL.IX: the message database, created when missing\n"
+        "MAILFIL.DIA: the lock and journal file, when HALB_NETTYPE shares it\n"
+        "MAILFIL.SAV: the saved data file while the database is rebuilt\n"
+        "MAILFIL.MSG: the messages removed because their number or date repeats",
+    .exitCodes =
+        "0  loaded and rebuilt; also when the operator declines to retry a\n"
+        "   busy database\n"
+        "1  the engine start, a create, open or close failed, MESSAGES.LST is\n"
+        "   missing or cannot be read, or the rebuild failed",
+};
 
 // Yellow in the colour text modes, bright white in all others.
 constexpr int kMode40Colour = 1;
@@ -40,6 +59,7 @@ void ImportList() {
 
 int main(int argc, char** argv) {
   platform::StartProgram(argc, argv);
+  AnswerHelpOrVersion(kHelp);
   StartConsole();                                            // 1
   importer::ShowBanner("POSTLOAD.EXE");                      // 2
   importer::StartEngine();                                   // 3

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "common/host_config.h"
+#include "common/program_help.h"
 #include "platform/console.h"
 #include "platform/process.h"
 #include "platform/text_file.h"
@@ -19,6 +20,25 @@ const char kListName[] = "CALLERS.LST";
 // the banner and description.
 constexpr int kConfigStatusRow = 8;
 constexpr int kExitFailed = 1;
+const ProgramHelp kHelp = {
+    .program = "rostdump",
+    .usage = "rostdump",
+    .purpose =
+        "Converts the callers of the predecessor's caller data file CORVUSRS.DAT\n"
+        "that have a USER= entry in CORVENTA.CNF into the caller text list\n"
+        "CALLERS.LST, for rostload to load.",
+    .reads =
+        "CORVENTA.CNF in the current folder: its USER= entries and TIMELIMIT=\n"
+        "CORVUSRS.DAT in the current folder: the predecessor's callers",
+    .writes =
+        "CALLERS.LST, replacing an existing list; a new list is readable by its\n"
+        "owner alone (it carries the passwords)\n"
+        "CORVUSRS.DAT: its header record, written back at the end",
+    .exitCodes =
+        "0  the list was written; also after a fatal access error of CORVUSRS.DAT\n"
+        "1  CORVENTA.CNF is missing, CORVUSRS.DAT cannot be opened, or\n"
+        "   CALLERS.LST cannot be created",
+};
 
 LegacyDataFile CallerFile;
 
@@ -51,7 +71,7 @@ void OpenCallerFile() {
 }
 
 void CreateList(platform::TextFile& list) {
-  if (list.Create(kListName) == 0) return;
+  if (list.CreatePrivate(kListName) == 0) return;
   platform::WriteLn();
   platform::WriteLn("Error Creating CALLERS.LST");
   platform::WriteLn();
@@ -78,6 +98,7 @@ void ConvertCallers(platform::TextFile& list) {
 
 int main(int argc, char** argv) {
   platform::StartProgram(argc, argv);
+  AnswerHelpOrVersion(kHelp);
   LegacyAccessStart();
   platform::CtrlBreakOff();
   AccessExitHook = CloseCallerFile;

@@ -1,6 +1,7 @@
 // ROSTLOAD: loads the caller text list CALLERS.LST into the host's caller
 // database USRSFIL, then rebuilds the database completely.
 #include "common/caller_list_reader.h"
+#include "common/program_help.h"
 #include "platform/console.h"
 #include "platform/process.h"
 #include "platform/text_file.h"
@@ -11,6 +12,26 @@
 namespace {
 
 const char kListName[] = "CALLERS.LST";
+const ProgramHelp kHelp = {
+    .program = "rostload",
+    .usage = "rostload [ARGUMENT]",
+    .purpose =
+        "Loads the caller text list CALLERS.LST into the caller database USRSFIL\n"
+        "and rebuilds the database. With any argument but the ones below it\n"
+        "writes to standard output instead of the terminal, so that\n"
+        "`rostload - >rostload.log` keeps a log of the run.",
+    .reads = "CALLERS.LST in the current folder",
+    .writes =
+        "USRSFIL.DAT, USRSFIL.IX: the caller database, created when missing\n"
+        "USRSFIL.DIA: the lock and journal file, when HALB_NETTYPE shares it\n"
+        "USRSFIL.SAV: the saved data file while the database is rebuilt\n"
+        "USRSFIL.MSG: the callers removed because their name repeats",
+    .exitCodes =
+        "0  loaded and rebuilt; also when the operator declines to retry a\n"
+        "   busy database\n"
+        "1  the engine start, a create, open or close failed, CALLERS.LST is\n"
+        "   missing or cannot be read, or the rebuild failed",
+};
 
 // With any argument the output goes to the standard handles, so that it can
 // be redirected into a log.
@@ -36,6 +57,7 @@ void ImportList() {
 
 int main(int argc, char** argv) {
   platform::StartProgram(argc, argv);
+  AnswerHelpOrVersion(kHelp);
   StartConsole();                                           // 1
   importer::ShowBanner("ROSTLOAD.EXE");                     // 2
   importer::StartEngine();                                  // 3

@@ -112,6 +112,25 @@ TEST_F(CfgdumpTest, AnExistingListIsReplaced) {
   EXPECT_EQ(dir_.Read("CALLERS.LST"), halbtest::ListFor(kConfigEntries, 45));
 }
 
+// The list carries every caller's password: under the usual umask it is
+// made for its owner alone, and a list that replaces one keeps that mode.
+TEST_F(CfgdumpTest, TheListIsReadableByItsOwnerAlone) {
+  dir_.Write("CORVENTA.CNF", kConfig);
+  const mode_t before = umask(022);
+  const int made = Run().exitCode;
+  struct stat st {};
+  stat(dir_.File("CALLERS.LST").c_str(), &st);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  chmod(dir_.File("CALLERS.LST").c_str(), 0640);
+  const int replaced = Run().exitCode;
+  umask(before);
+  EXPECT_EQ(made, 0);
+  EXPECT_EQ(replaced, 0);
+  stat(dir_.File("CALLERS.LST").c_str(), &st);
+  EXPECT_EQ(st.st_mode & 0777, 0640u);
+  EXPECT_EQ(dir_.Read("CALLERS.LST"), halbtest::ListFor(kConfigEntries, 45));
+}
+
 TEST_F(CfgdumpTest, AtMostFiveHundredBlocks) {
   std::string config;
   std::vector<Entry> entries;

@@ -2,6 +2,7 @@
 // the legacy file after the run, the messages and the exit codes.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <random>
@@ -148,6 +149,29 @@ TEST_F(RostdumpRun, ShowsBannerCountAndEchoWithoutPasswords) {
   EXPECT_THAT(run.out, Not(HasSubstr("BEGIN-CALLER-2")));
   EXPECT_THAT(run.out, Not(HasSubstr("SECRET")));
   EXPECT_THAT(run.out, Not(HasSubstr("LAST")));
+}
+
+mode_t ModeOf(const std::string& path) {
+  struct stat st {};
+  return stat(path.c_str(), &st) == 0 ? st.st_mode & 0777 : 0;
+}
+
+// The list carries the matched callers' passwords: under the usual umask
+// it is made for its owner alone, and a list it replaces keeps its mode.
+TEST_F(RostdumpRun, TheListIsReadableByItsOwnerAlone) {
+  Config(kConfig);
+  Callers(legacy_fixture::File(kMixedCallers));
+  const mode_t before = umask(022);
+  const int made = Run().exitCode;
+  const mode_t madeMode = ModeOf(dir_ / "CALLERS.LST");
+  chmod((dir_ / "CALLERS.LST").c_str(), 0644);
+  const int replaced = Run().exitCode;
+  umask(before);
+  EXPECT_EQ(made, 0);
+  EXPECT_EQ(madeMode, 0600u);
+  EXPECT_EQ(replaced, 0);
+  EXPECT_EQ(ModeOf(dir_ / "CALLERS.LST"), 0644u);
+  EXPECT_THAT(Read("CALLERS.LST"), HasSubstr("BEGIN-CALLER-6\r\n"));
 }
 
 TEST_F(RostdumpRun, HeaderOnlyFileGivesAnEmptyList) {
