@@ -38,23 +38,29 @@ bool Near(int32_t a, int32_t b, int32_t by) {
   return int64_t{a} - b <= by && int64_t{b} - a <= by;
 }
 
-// The header on disk is the image (nothing of the operation written yet)
-// or what one operation makes of it.
+// The header on disk is the image (nothing of the operation written yet,
+// or the replay of it had begun) or what one operation makes of it: a key
+// operation takes or frees a few pages and adds or removes one entry,
+// and a chain whose count did not change kept its first page; a record
+// operation adds a record past the last, takes the first free record
+// (the header then names the one its link led to), or frees one (the
+// header then names a record).
 bool WithinOneOperation(const IsamFileDesc& disk, const JournalEntry& e) {
   const IsamFileDesc& image = e.image;
   int64_t grown = int64_t{disk.allocated} - image.allocated;
-  bool sameChain = disk.firstFree == image.firstFree && disk.freeCount == image.freeCount;
+  int64_t freed = int64_t{disk.freeCount} - image.freeCount;
+  bool sameChain = disk.firstFree == image.firstFree && freed == 0;
   if (e.file != 0) {
     return grown >= 0 && grown <= kMaxPagesOfAnOperation &&
            Near(disk.freeCount, image.freeCount, kMaxPagesOfAnOperation) &&
+           (freed != 0 || disk.firstFree == image.firstFree) &&
            Near(disk.entryCount, image.entryCount, 1) && disk.duplicates == image.duplicates;
   }
-  if (grown < 0 || grown > 1 || !Near(disk.freeCount, image.freeCount, 1)) return false;
-  if (grown == 1) return sameChain;  // an insert past the last record
-  if (e.link == kNoLinkRepair || e.link == kLiveStatusLink) return true;
-  // An insert that took the first free record: on disk the header still
-  // names it, or names the record its link led to.
-  return sameChain || (disk.firstFree == e.link && disk.freeCount == image.freeCount - 1);
+  if (grown < 0 || grown > 1 || freed < -1 || freed > 1) return false;
+  if (grown == 1 || sameChain) return sameChain;
+  if (e.link != kNoLinkRepair && e.link != kLiveStatusLink)
+    return disk.firstFree == e.link && freed == -1;
+  return disk.firstFree >= 1 && freed >= 0;
 }
 
 bool HeaderFits(const IsamFileBlock* fb, const FileSizes& sizes, const JournalEntry& e) {

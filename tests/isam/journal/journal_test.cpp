@@ -298,8 +298,9 @@ TEST_F(JournalTest, JournalOfAnotherStateIsNotReplayed) {
 // One value of a journal damaged: the first free of the header image of
 // an insert that took a free record, or the link it repairs, made to name
 // a live record; a page record after records that replay, made to name a
-// page past the key's pages. Nothing is written, not even what the
-// records before the damaged one would restore.
+// page past the key's pages; the first free page of a key's header image
+// made to name a leaf. Nothing is written, not even what the records
+// before the damaged one would restore.
 TEST_F(JournalTest, DamagedJournalIsNotReplayed) {
   Fill(70);  // two leaves and a root
   Open(false);
@@ -334,6 +335,10 @@ TEST_F(JournalTest, DamagedJournalIsNotReplayed) {
   std::vector<uint8_t> damaged = erase;
   PutInt32(damaged, last + 6 + WordAt(erase, last) * kItem, 99);
   ExpectRefused(damaged, "page record");
+  damaged = erase;
+  ASSERT_EQ(Int32At(erase, 5), -1);  // no free page
+  PutInt32(damaged, 5, 1);           // a leaf as the first free page
+  ExpectRefused(damaged, "first free page");
   WriteBytes("JRN.DIA", erase);  // undamaged, it replays
   Open(true);
   Close();
