@@ -104,11 +104,14 @@ void BTCreateFileBlock(const std::string& name, int32_t recordLength, uint16_t k
 // file as lock and station table.
 // Errors: 9903 no data file; 10010 the index file is missing or damaged,
 // or the data file is marked in use by a program that ended without
-// closing it; 10060 a header of more than 100 keys; 10020 a record length
+// closing it, or (unless read-only) holds whole records past its header's
+// count; 10060 a header of more than 100 keys; 10020 a record length
 // below 21; 10121, 10120 a key header whose page size fits no key length;
 // 10355 in use by another station, or held by a rebuild or a create; 10440 a read-only open that
 // would have to write the DIA file; 10180 a journal left in the DIA file
-// could not be replayed; 10342 an unlock failed; 10030, 10100,
+// could not be replayed (one that does not fit the files, written for
+// another state of them or damaged, is left as it is and nothing is
+// changed); 10342 an unlock failed; 10030, 10100,
 // 10356 too little memory; 9901 too many files.
 void BTOpenFileBlock(FileBlock& fb, const std::string& name, bool readOnly, bool readNoLock,
                      bool journaled, bool shared);

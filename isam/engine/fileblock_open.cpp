@@ -124,13 +124,18 @@ bool OpenIndexFile(OpenWork& w, const OpenRequest& r) {
   return false;
 }
 
-// The data file holds every record its header counts, and its free chain
-// starts at an erased record (a live one has the status 0).
+// The data file holds every record its header counts and no whole record
+// past them, and its free chain starts at an erased record (a live one has
+// the status 0). A record past the count would be written over by the next
+// insert: only a rebuild, which copies every complete record, keeps it. A
+// piece of a record past the count is an append that never finished and
+// is written over; a read-only open writes nothing and is not refused.
 bool DataFileHolds(const IsamFileBlock* fb) {
   const IsamFileDesc& d = fb->desc[0];
   uint32_t size = 0;
   if (!FileSize(fb->data, size)) return false;
-  bool holds = int64_t{size} >= (int64_t{d.allocated} + 1) * d.length;
+  int64_t counted = (int64_t{d.allocated} + 1) * d.length;
+  bool holds = int64_t{size} >= counted && (fb->readOnly || int64_t{size} < counted + d.length);
   uint8_t status[4] = {};
   if (holds && d.firstFree != kNoFree) {
     if (!FileReadAt(fb->data, int64_t{d.firstFree} * d.length, status, sizeof status)) return false;

@@ -102,6 +102,7 @@ void BTRewriteRecord(FileBlock fb, int32_t recordNumber, const void* buffer, boo
   Operation op(fb, noLockCheck ? kCheckHandle : kCheckModify);
   if (!op.ok()) return;
   if (recordNumber == 0) return SetError(kErrRewriteRecordZero);
+  if (!RefuseReadOnly(fb)) return;
   if (!FileWriteAt(fb->data, RecordPosition(fb, recordNumber), buffer, RecordLength(fb))) return;
   if (fb->journaled && !SharedOnNetwork(fb)) CommitData(fb);
 }

@@ -31,7 +31,12 @@ bool WriteInUseMarker(FileBlock fb, uint8_t value) {
   return FileWriteAt(fb->data, kInUseMarkerOffset, &value, 1);
 }
 
+bool RefuseReadOnly(const IsamFileBlock* fb) {
+  return !fb->readOnly || Fail(kErrDosReadOnlyOrShared);
+}
+
 bool MarkModified(FileBlock fb) {
+  if (!RefuseReadOnly(fb)) return false;
   if (fb->modified) return true;
   fb->modified = true;
   fb->markerCommitted = false;

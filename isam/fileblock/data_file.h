@@ -12,8 +12,13 @@ void EncodeDataHeader(const IsamFileBlock* fb, uint8_t inUse, uint8_t out[kDataH
 // Writes the header with the in-use marker 0 and marks it clean.
 bool WriteDataHeader(FileBlock fb);
 bool WriteInUseMarker(FileBlock fb, uint8_t value);
-// First step of every change: the first change after an open or a flush
-// sets the in-use marker on disk (journaled fileblocks never set it).
+// A change of a read-only fileblock fails with 10397, as the DOS error of
+// a write to a file opened for reading would, but before it touches the
+// fileblock or its files.
+bool RefuseReadOnly(const IsamFileBlock* fb);
+// First step of every change: refuses a read-only fileblock, and the first
+// change after an open or a flush sets the in-use marker on disk
+// (journaled fileblocks never set it).
 bool MarkModified(FileBlock fb);
 // Before the index of a fileblock without the journal changes in a flush
 // cycle, the in-use marker that the cycle's first change wrote is

@@ -1,7 +1,10 @@
-// The rollback: the journal's records are replayed forward, each page
-// record rewriting that page as it was, each header record restoring a
-// header and repairing the free-chain link it names.
+// The rollback: the journal is read whole and checked against the files,
+// then its records are replayed forward, each page record rewriting that
+// page as it was, each header record restoring a header and repairing the
+// free-chain link it names. Nothing is written before the whole journal
+// passed the check.
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 #include "isam/dos/byte_order.h"
@@ -11,6 +14,7 @@
 #include "isam/fileblock/data_file.h"
 #include "isam/fileblock/index_page.h"
 #include "isam/journal/journal.h"
+#include "isam/journal/journal_entries.h"
 #include "isam/memory/page_pool.h"
 
 namespace isam {
@@ -18,43 +22,31 @@ namespace {
 
 enum class Step { kNext, kEnd, kFailed };
 
-// Reads `length` bytes at `at`; false at the end of the file, which ends
+// Reads `length` bytes at `at`; kEnd at the end of the file, which ends
 // the journal (a record cut short was never committed, so nothing it
 // covers was changed).
-bool ReadRecordBytes(const IsamFileBlock* fb, int64_t at, uint8_t* bytes, uint32_t length,
-                     Step& step) {
+Step ReadRecordBytes(const IsamFileBlock* fb, int64_t at, uint8_t* bytes, uint32_t length) {
   uint32_t done = 0;
-  step = Step::kFailed;
-  if (!FileSeek(fb->dia, at) || !FileRead(fb->dia, bytes, length, done)) return false;
-  if (done < length) {
-    step = Step::kEnd;
-    return false;
-  }
-  return true;
+  if (!FileSeek(fb->dia, at) || !FileRead(fb->dia, bytes, length, done)) return Step::kFailed;
+  return done < length ? Step::kEnd : Step::kNext;
 }
 
-Step ReplayPage(FileBlock fb, int64_t& at, uint16_t n) {
+Step ReadPage(const IsamFileBlock* fb, int64_t& at, uint16_t n, JournalEntry& e) {
   uint8_t head[kPageItemsOffset];
-  Step step;
-  if (!ReadRecordBytes(fb, at, head, kPageItemsOffset, step)) return step;
+  Step step = ReadRecordBytes(fb, at, head, kPageItemsOffset);
+  if (step != Step::kNext) return step;
   uint16_t key = GetWord(head + kPageKeyOffset);
   if (key < 1 || key > fb->keyCount) return Step::kFailed;
-  const IsamFileDesc& d = fb->desc[key];
-  uint32_t items = n * PackedItemSize(d.keyLength);
+  uint32_t items = n * PackedItemSize(fb->desc[key].keyLength);
   std::vector<uint8_t> rest(items + kPageTailSize);
-  if (!ReadRecordBytes(fb, at + kPageItemsOffset, rest.data(), items + kPageTailSize, step)) {
-    return step;
-  }
-  int32_t page = GetInt32(rest.data() + items);
-  if (page < 1 || page > std::max(d.allocated, fb->rowsInUse)) return Step::kFailed;
-  std::vector<uint8_t> disk(kPageHeaderSize + items);
-  PutWord(disk.data(), n);
-  PutInt32(disk.data() + kPageLeftmostOffset, GetInt32(rest.data() + items + sizeof(int32_t)));
-  std::copy(rest.begin(), rest.begin() + items, disk.begin() + kPageHeaderSize);
-  if (!FileWriteAt(fb->index, PagePosition(fb, key, page), disk.data(),
-                   static_cast<uint32_t>(disk.size()))) {
-    return Step::kFailed;
-  }
+  step = ReadRecordBytes(fb, at + kPageItemsOffset, rest.data(), items + kPageTailSize);
+  if (step != Step::kNext) return step;
+  e.page = true;
+  e.file = key;
+  e.items = n;
+  e.pageNumber = GetInt32(rest.data() + items);
+  e.leftmost = GetInt32(rest.data() + items + sizeof(int32_t));
+  e.packed.assign(rest.begin(), rest.begin() + items);
   at += kPageRecordFixed + items;
   return Step::kNext;
 }
@@ -76,6 +68,43 @@ bool DecodeImage(const IsamFileBlock* fb, uint16_t file, const uint8_t* image, I
   return d.root >= 0 && d.root <= d.allocated && d.entryCount >= 0;
 }
 
+Step ReadHeader(const IsamFileBlock* fb, int64_t& at, JournalEntry& e) {
+  uint8_t record[kHeaderRecordSize];
+  Step step = ReadRecordBytes(fb, at, record, kHeaderRecordSize);
+  if (step != Step::kNext) return step;
+  e.file = GetWord(record + kHeaderFileOffset);
+  if (e.file > fb->keyCount) return Step::kFailed;
+  if (!DecodeImage(fb, e.file, record + kHeaderImageOffset, e.image)) return Step::kFailed;
+  e.link = GetInt32(record + kHeaderLinkOffset);
+  at += kHeaderRecordSize;
+  return Step::kNext;
+}
+
+Step ReadEntry(const IsamFileBlock* fb, int64_t& at, JournalEntry& e) {
+  uint8_t word[kRecordKindSize];
+  Step step = ReadRecordBytes(fb, at, word, kRecordKindSize);
+  if (step != Step::kNext) return step;
+  uint16_t kind = GetWord(word);
+  // Zeros where a record starts: an append that never reached the disk,
+  // while a later one of the same file did (a power cut may keep any
+  // sector written since the last commit). Nothing a lost record covers
+  // was changed, as the journal is committed before any change it
+  // protects, and whatever follows it was not committed either.
+  if (kind == 0 || kind == kJournalEndKind) return Step::kEnd;
+  if (kind >= 1 && kind <= kMaxItems) return ReadPage(fb, at, kind, e);
+  if (kind == kHeaderRecordKind) return ReadHeader(fb, at, e);
+  return Step::kFailed;
+}
+
+bool ReplayPage(FileBlock fb, const JournalEntry& e) {
+  std::vector<uint8_t> disk(kPageHeaderSize + e.packed.size());
+  PutWord(disk.data(), e.items);
+  PutInt32(disk.data() + kPageLeftmostOffset, e.leftmost);
+  std::copy(e.packed.begin(), e.packed.end(), disk.begin() + kPageHeaderSize);
+  return FileWriteAt(fb->index, PagePosition(fb, e.file, e.pageNumber), disk.data(),
+                     static_cast<uint32_t>(disk.size()));
+}
+
 bool WriteHeader(FileBlock fb, uint16_t file) {
   IsamFileDesc& d = fb->desc[file];
   if (file == 0) return WriteDataHeader(fb);
@@ -86,62 +115,62 @@ bool WriteHeader(FileBlock fb, uint16_t file) {
   return true;
 }
 
-Step ReplayHeader(FileBlock fb, int64_t& at) {
-  uint8_t record[kHeaderRecordSize];
-  Step step;
-  if (!ReadRecordBytes(fb, at, record, kHeaderRecordSize, step)) return step;
-  uint16_t file = GetWord(record + kHeaderFileOffset);
-  if (file > fb->keyCount) return Step::kFailed;
-  IsamFileDesc image;
-  if (!DecodeImage(fb, file, record + kHeaderImageOffset, image)) return Step::kFailed;
-  int32_t link = GetInt32(record + kHeaderLinkOffset);
-  IsamFileDesc& d = fb->desc[file];
-  if (link != kNoLinkRepair) {
-    if (image.firstFree == kNoFree) return Step::kFailed;
-    d.firstFree = link;
-    if (!ReleaseNumber(fb, file, image.firstFree)) return Step::kFailed;
+bool ReplayHeader(FileBlock fb, const JournalEntry& e) {
+  const IsamFileDesc& image = e.image;
+  IsamFileDesc& d = fb->desc[e.file];
+  if (e.link != kNoLinkRepair) {
+    d.firstFree = e.link;
+    if (!ReleaseNumber(fb, e.file, image.firstFree)) return false;
   }
   d.firstFree = image.firstFree;
   d.freeCount = image.freeCount;
   d.allocated = image.allocated;
-  if (file != 0) {
+  if (e.file != 0) {
     d.root = image.root;
     d.duplicates = image.duplicates;
     d.entryCount = image.entryCount;
     d.pathValid = false;
   }
-  if (!WriteHeader(fb, file)) return Step::kFailed;
-  at += kHeaderRecordSize;
-  return Step::kNext;
+  return WriteHeader(fb, e.file);
 }
 
-Step ReplayRecord(FileBlock fb, int64_t& at) {
-  uint8_t word[kRecordKindSize];
-  Step step;
-  if (!ReadRecordBytes(fb, at, word, kRecordKindSize, step)) return step;
-  uint16_t kind = GetWord(word);
-  // Zeros where a record starts: an append that never reached the disk,
-  // while a later one of the same file did (a power cut may keep any
-  // sector written since the last commit). Nothing a lost record covers
-  // was changed, as the journal is committed before any change it
-  // protects, and whatever follows it was not committed either.
-  if (kind == 0) return Step::kEnd;
-  if (kind >= 1 && kind <= kMaxItems) return ReplayPage(fb, at, kind);
-  if (kind == kHeaderRecordKind) return ReplayHeader(fb, at);
-  if (kind == kJournalEndKind) return Step::kEnd;
-  return Step::kFailed;
-}
-
-// After the replay the headers on disk are those from before the
-// operation (a header is written only after its image was journaled);
-// the descriptors take them, also where the failed operation changed a
-// descriptor before it could journal it.
+// The headers on disk into the descriptors: before the replay the check
+// compares the journal with them (a failed operation may have changed a
+// descriptor it never wrote, and a refresh holds headers another station
+// has changed since); after it they are those from before the operation,
+// as a header is written only after its image was journaled.
 bool RereadHeaders(FileBlock fb) {
   if (!RereadDataHeader(fb)) return false;
   for (int k = 1; k <= fb->keyCount; ++k) {
     if (!RereadKeyHeader(fb, static_cast<uint16_t>(k))) return false;
   }
   return true;
+}
+
+// A journal of one data header with no link to repair is an insert that
+// grew the data file: it writes the record before the header that counts
+// it, so after the replay the record may lie past the count, where the
+// next open would take it for a record the header lost. It is cut off,
+// with a piece of one that never finished; anything longer was not left
+// by this journal and stays for the open to find.
+bool GrewTheDataFile(const std::vector<JournalEntry>& entries) {
+  int headers = 0;
+  bool grew = false;
+  for (const JournalEntry& e : entries) {
+    if (e.page || e.file != 0) continue;
+    ++headers;
+    grew = e.link == kNoLinkRepair;
+  }
+  return headers == 1 && grew;
+}
+
+bool CutRecordPastTheCount(FileBlock fb) {
+  const IsamFileDesc& d = fb->desc[0];
+  uint32_t size = 0;
+  if (!FileSize(fb->data, size)) return false;
+  int64_t counted = (int64_t{d.allocated} + 1) * d.length;
+  if (int64_t{size} <= counted || int64_t{size} > counted + d.length) return true;
+  return FileSeek(fb->data, counted) && FileWrite(fb->data, nullptr, 0);
 }
 
 // The restored state reaches the disk before the journal is emptied.
@@ -153,15 +182,34 @@ bool CommitRestored(FileBlock fb) {
   return fb->keyCount == 0 || FileCommit(fb->index, false, reopened);
 }
 
+bool Replay(FileBlock fb, const std::vector<JournalEntry>& entries) {
+  for (const JournalEntry& e : entries) {
+    if (!(e.page ? ReplayPage(fb, e) : ReplayHeader(fb, e))) return false;
+  }
+  if (!RereadHeaders(fb)) return false;
+  if (GrewTheDataFile(entries) && !CutRecordPastTheCount(fb)) return false;
+  return CommitRestored(fb);
+}
+
 }  // namespace
+
+bool ReadJournal(const IsamFileBlock* fb, std::vector<JournalEntry>& entries) {
+  int64_t at = kJournalStart;
+  for (;;) {
+    JournalEntry e;
+    Step step = ReadEntry(fb, at, e);
+    if (step != Step::kNext) return step == Step::kEnd;
+    if (entries.size() == kMaxJournalEntries) return false;
+    entries.push_back(std::move(e));
+  }
+}
 
 bool RollBack(FileBlock fb) {
   if (fb->readOnly) return Fail(kErrReadOnlyRollback);
   DropFileBlock(fb);
-  int64_t at = kJournalStart;
-  Step step = Step::kNext;
-  while (step == Step::kNext) step = ReplayRecord(fb, at);
-  if (step == Step::kFailed || !RereadHeaders(fb) || !CommitRestored(fb))
+  std::vector<JournalEntry> entries;
+  if (!RereadHeaders(fb) || !ReadJournal(fb, entries) || !JournalFitsFiles(fb, entries) ||
+      !Replay(fb, entries))
     return Fail(kErrRollbackFailed);
   ResetStatus();
   return ResetJournal(fb);

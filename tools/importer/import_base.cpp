@@ -29,9 +29,13 @@ bool Create(const ImportBase& base) {
 
 [[noreturn]] void EndOpenFailed(const ImportBase& base) {
   std::vector<std::string> details;
+  // The engine replays nothing of a journal that does not fit the files:
+  // moved away, it no longer holds up the runs.
   if (IsamErrorNum == IsamErrRollbackFailed)
     details = {std::string(base.diaName) + " holds a journal that cannot be replayed.",
-               "A replay needs the data and index files it was written for, both writable."};
+               "A replay needs the data and index files it was written for, both writable.",
+               "A journal of other files (a backup put back) or a damaged one is not replayed:",
+               "move " + std::string(base.diaName) + " away and run again."};
   EndAfterFailure("BTOpenFileBlock failed.", true, kExitFailed, details);
 }
 

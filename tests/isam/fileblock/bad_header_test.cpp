@@ -2,6 +2,8 @@
 // writes nothing outside its buffers.
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "isam/dos/error_numbers.h"
 #include "tests/support/engine_fixture.h"
 
@@ -48,6 +50,40 @@ TEST_F(BadHeaderTest, DataHeaderFields) {
     EXPECT_EQ(OpenError(), c.error) << c.offset << " " << c.value;
     EXPECT_EQ(ReadBytes("BAD.DAT"), dat);  // nothing written
   }
+}
+
+// A header that counts a few records too few: the next insert would
+// write over a live record, so the open asks for the rebuild, which keeps
+// every complete record. A piece of a record past the count is an append
+// that never finished; a read-only open changes nothing and goes on.
+TEST_F(BadHeaderTest, WholeRecordsPastTheCount) {
+  constexpr int32_t kRecords = 12, kLength = 40;
+  Create({6});
+  FileBlock fb = nullptr;
+  BTOpenFileBlock(fb, "BAD", false, false, false, false);
+  uint8_t rec[kLength] = {};
+  int32_t n = 0;
+  for (int i = 1; i <= kRecords; ++i) {
+    BTInsertRecord(fb, n, rec);
+    BTInsertKey(fb, 1, n, "R" + std::to_string(i));
+  }
+  BTCloseFileBlock(fb);
+  ASSERT_TRUE(IsamSucceeded) << IsamErrorNum;
+  const std::vector<uint8_t> sound = ReadBytes("BAD.DAT");
+  for (int32_t tooFew : {1, 3, 10}) {
+    std::vector<uint8_t> dat = sound;
+    PutInt32(dat, 8, kRecords - tooFew);
+    WriteBytes("BAD.DAT", dat);
+    EXPECT_EQ(OpenError(), kErrMustRebuild) << tooFew;
+    EXPECT_EQ(ReadBytes("BAD.DAT"), dat) << tooFew;
+    BTOpenFileBlock(fb, "BAD", true, false, false, false);
+    EXPECT_TRUE(IsamSucceeded) << tooFew << ": read-only " << IsamErrorNum;
+    if (fb != nullptr) BTCloseFileBlock(fb);
+  }
+  std::vector<uint8_t> torn = sound;
+  torn.resize(torn.size() + kLength - 1, 0);  // record 13 but its last byte
+  WriteBytes("BAD.DAT", torn);
+  EXPECT_EQ(OpenError(), 0);
 }
 
 TEST_F(BadHeaderTest, FileShorterThanItsHeader) {

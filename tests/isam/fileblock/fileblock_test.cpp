@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 
 #include "isam/dos/error_numbers.h"
 #include "isam/engine/engine_start.h"
@@ -355,6 +356,43 @@ TEST_F(FileBlockTest, ReadOnlyFileBlocks) {
   BTOpenFileBlock(fb_, "DATA", false, false, false, false);
   EXPECT_TRUE(IsamSucceeded);
   EXPECT_FALSE(Exists("DATA.DIA"));  // found, not needed: deleted
+}
+
+// Every change of a read-only fileblock is refused with 10397 before it
+// touches anything: the fileblock is not marked modified, so a later sync
+// has nothing to write, and a key insert that would fit a page in memory
+// is refused as the first one was.
+TEST_F(FileBlockTest, ChangesOfAReadOnlyFileBlockAreRefused) {
+  CreateAndOpen("DATA", {10});
+  Insert(1);
+  BTInsertKey(fb_, 1, 1, "ONE");
+  BTCloseFileBlock(fb_);
+  std::vector<uint8_t> dat = ReadBytes("DATA.DAT"), ix = ReadBytes("DATA.IX");
+  BTOpenFileBlock(fb_, "DATA", true, false, false, false);
+  ASSERT_TRUE(IsamSucceeded);
+  Record r(2);
+  int32_t n = 0;
+  const std::function<void()> changes[] = {[&] { BTInsertKey(fb_, 1, 1, "TWO"); },
+                                           [&] { BTInsertKey(fb_, 1, 1, "THREE"); },
+                                           [&] { BTInsertRecord(fb_, n, r.bytes); },
+                                           [&] { BTEraseRecord(fb_, 1); },
+                                           [&] { BTEraseKey(fb_, 1, 1, "ONE"); },
+                                           [&] { BTRewriteRecord(fb_, 1, r.bytes, false); },
+                                           [&] { BTRewriteRecord(fb_, 1, r.bytes, true); }};
+  for (size_t i = 0; i < std::size(changes); ++i) {
+    changes[i]();
+    EXPECT_EQ(IsamErrorNum, kErrDosReadOnlyOrShared) << "change " << i;
+  }
+  int32_t found = 0;
+  BTLocateKey(fb_, 1, found, "TWO");
+  EXPECT_EQ(IsamErrorNum, kErrKeyNotFound);
+  EXPECT_EQ(BTLiveRecordCount(fb_), 1);
+  BTSyncFileBlock(fb_);
+  EXPECT_TRUE(IsamSucceeded) << IsamErrorNum;
+  BTCloseFileBlock(fb_);
+  EXPECT_TRUE(IsamSucceeded) << IsamErrorNum;
+  EXPECT_EQ(ReadBytes("DATA.DAT"), dat);
+  EXPECT_EQ(ReadBytes("DATA.IX"), ix);
 }
 
 TEST_F(FileBlockTest, KeyNumbersAreChecked) {

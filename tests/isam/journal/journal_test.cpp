@@ -1,6 +1,6 @@
 // The journal's records byte for byte, the free-chain repair of an
-// operation that takes two free pages, and the DIA files a journaled open
-// meets.
+// operation that takes two free pages, the DIA files a journaled open
+// meets, and journals that do not fit the files they lie beside.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -72,6 +72,47 @@ class JournalTest : public ScratchDir {
     int status = 0;
     waitpid(pid, &status, 0);
     return WIFEXITED(status) && WEXITSTATUS(status) == platform::kFaultExitCode;
+  }
+  // Records 1..n with their keys, written without the journal.
+  void Fill(int n) {
+    Open(false);
+    uint8_t rec[kRecLen] = {};
+    for (int i = 1; i <= n; ++i) {
+      int32_t number = 0;
+      BTInsertRecord(fb_, number, rec);
+      BTInsertKey(fb_, 1, number, Key(i));
+    }
+    Close();
+  }
+  struct Files {
+    std::vector<uint8_t> dat, ix;
+  };
+  static Files Save() { return {ReadBytes("JRN.DAT"), ReadBytes("JRN.IX")}; }
+  static void Restore(const Files& f) {
+    WriteBytes("JRN.DAT", f.dat);
+    WriteBytes("JRN.IX", f.ix);
+  }
+  // The journal that `change` leaves on the files `from` when the process
+  // ends at its w-th write.
+  std::vector<uint8_t> JournalOf(const Files& from, int w,
+                                 const std::function<void(FileBlock)>& change) {
+    Restore(from);
+    std::remove("JRN.DIA");
+    EXPECT_TRUE(EndedAt(w, change));
+    std::vector<uint8_t> dia = ReadBytes("JRN.DIA");
+    EXPECT_GT(dia.size(), 1u);
+    return dia;
+  }
+  // A journaled open beside `dia` fails with 10180 and changes nothing.
+  void ExpectRefused(const std::vector<uint8_t>& dia, const std::string& what) {
+    Files files = Save();
+    WriteBytes("JRN.DIA", dia);
+    BTOpenFileBlock(fb_, "JRN", false, false, true, false);
+    EXPECT_EQ(IsamErrorNum, isam::kErrRollbackFailed) << what;
+    if (fb_ != nullptr) Close();
+    EXPECT_EQ(ReadBytes("JRN.DAT"), files.dat) << what;
+    EXPECT_EQ(ReadBytes("JRN.IX"), files.ix) << what;
+    EXPECT_EQ(ReadBytes("JRN.DIA"), dia) << what;
   }
   FileBlock fb_ = nullptr;
 };
@@ -190,6 +231,118 @@ TEST_F(JournalTest, AJournalThatCannotBeReplayedFailsTheOpen) {
   EXPECT_EQ(IsamErrorNum, isam::kErrRollbackFailed);
   EXPECT_EQ(fb_, nullptr);
   EXPECT_EQ(ReadBytes("JRN.DIA"), bad);
+}
+
+// An insert past the last record writes the record before the header
+// that counts it: stopped between the two, or failing at the header, it
+// is rolled back and the record is cut off, so that no open takes the
+// fileblock for one whose header lost a record.
+TEST_F(JournalTest, RolledBackInsertLeavesNoRecordPastTheCount) {
+  Fill(3);
+  const size_t sound = 4 * kRecLen;
+  uint8_t rec[kRecLen] = {};
+  Open(true);
+  platform::ArmFault("w2:29@JRN.DAT");  // the header write
+  int32_t n = 0;
+  BTInsertRecord(fb_, n, rec);
+  EXPECT_EQ(IsamErrorNum, isam::kErrInsertRolledBack);
+  EXPECT_EQ(ReadBytes("JRN.DAT").size(), sound);
+  Close();
+  for (int w = 3; w <= 4; ++w) {  // the record written, the header too
+    ASSERT_TRUE(EndedAt(w, [&](FileBlock fb) { BTInsertRecord(fb, n, rec); })) << w;
+    ASSERT_EQ(ReadBytes("JRN.DAT").size(), sound + kRecLen) << w;
+    Open(true);
+    Close();
+    EXPECT_EQ(ReadBytes("JRN.DAT").size(), sound) << w;
+    Open(false);  // no record past the count
+    Close();
+  }
+}
+
+// A DIA file that a backup put back beside files of another state: the
+// journal of a record insert or of a key erase on 30 records beside the
+// files that hold 40, and the other way round.
+TEST_F(JournalTest, JournalOfAnotherStateIsNotReplayed) {
+  Fill(30);
+  const Files thirty = Save();
+  Open(false);
+  uint8_t rec[kRecLen] = {};
+  for (int i = 31; i <= 40; ++i) {
+    int32_t n = 0;
+    BTInsertRecord(fb_, n, rec);
+    BTInsertKey(fb_, 1, n, Key(i));
+  }
+  Close();
+  const Files forty = Save();
+  const std::function<void(FileBlock)> changes[] = {
+      [&](FileBlock fb) {
+        int32_t n = 0;
+        BTInsertRecord(fb, n, rec);
+      },
+      [](FileBlock fb) { BTEraseKey(fb, 1, 20, Key(20)); }};
+  for (size_t c = 0; c < std::size(changes); ++c) {
+    std::vector<uint8_t> of30 = JournalOf(thirty, 2, changes[c]);
+    std::vector<uint8_t> of40 = JournalOf(forty, 2, changes[c]);
+    Restore(forty);
+    ExpectRefused(of30, "journal of 30 beside 40, change " + std::to_string(c));
+    Restore(thirty);
+    ExpectRefused(of40, "journal of 40 beside 30, change " + std::to_string(c));
+    WriteBytes("JRN.DIA", of30);  // beside its own files it replays
+    Open(true);
+    Close();
+    EXPECT_EQ(Save().dat, thirty.dat) << c;
+    EXPECT_EQ(Save().ix, thirty.ix) << c;
+  }
+}
+
+// One value of a journal damaged: the first free of the header image of
+// an insert that took a free record, or the link it repairs, made to name
+// a live record; a page record after records that replay, made to name a
+// page past the key's pages; the first free page of a key's header image
+// made to name a leaf. Nothing is written, not even what the records
+// before the damaged one would restore.
+TEST_F(JournalTest, DamagedJournalIsNotReplayed) {
+  Fill(70);  // two leaves and a root
+  Open(false);
+  BTEraseRecord(fb_, 9);
+  BTEraseRecord(fb_, 5);  // the free chain 5, 9
+  Close();
+  const Files files = Save();
+  uint8_t rec[kRecLen] = {};
+  std::vector<uint8_t> reuse = JournalOf(files, 2, [&](FileBlock fb) {
+    int32_t n = 0;
+    BTInsertRecord(fb, n, rec);
+  });
+  ASSERT_EQ(reuse.size(), 1u + 34);
+  ASSERT_EQ(Int32At(reuse, 5), 5);   // the image's first free
+  ASSERT_EQ(Int32At(reuse, 31), 9);  // the link put back into record 5
+  Restore(files);
+  for (size_t at : {5u, 31u}) {
+    std::vector<uint8_t> damaged = reuse;
+    PutInt32(damaged, at, 7);
+    ExpectRefused(damaged, "value at " + std::to_string(at));
+  }
+  // An erase of the root's item stopped once it wrote a page: the journal
+  // holds the header and two pages.
+  std::vector<uint8_t> erase;
+  for (int w = 4; w < 20 && ReadBytes("JRN.IX") == files.ix; ++w)
+    erase = JournalOf(files, w, [](FileBlock fb) { BTEraseKey(fb, 1, 32, Key(32)); });
+  ASSERT_NE(ReadBytes("JRN.IX"), files.ix);
+  ASSERT_EQ(WordAt(erase, 1), 1000);
+  size_t last = 1 + 34;
+  for (size_t at = last; at < erase.size(); at += 14 + WordAt(erase, at) * kItem) last = at;
+  ASSERT_GT(last, 1u + 34);  // a page record after the first one
+  std::vector<uint8_t> damaged = erase;
+  PutInt32(damaged, last + 6 + WordAt(erase, last) * kItem, 99);
+  ExpectRefused(damaged, "page record");
+  damaged = erase;
+  ASSERT_EQ(Int32At(erase, 5), -1);  // no free page
+  PutInt32(damaged, 5, 1);           // a leaf as the first free page
+  ExpectRefused(damaged, "first free page");
+  WriteBytes("JRN.DIA", erase);  // undamaged, it replays
+  Open(true);
+  Close();
+  EXPECT_EQ(ReadBytes("JRN.IX"), files.ix);
 }
 
 }  // namespace

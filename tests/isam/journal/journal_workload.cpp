@@ -48,7 +48,7 @@ void CreateBaseline() {
     BTInsertKey(fb, 1, n, Key1(i * 4));  // room between the keys
     BTInsertKey(fb, 2, n, Key2(i));
   }
-  for (int i = 1; i <= kBaselineRecords; i += 9) BTEraseRecord(fb, i);  // a data free chain
+  for (int i = 1; i <= kBaselineRecords; i += 50) BTEraseRecord(fb, i);  // a data free chain
   BTCloseFileBlock(fb);
 }
 
@@ -73,7 +73,9 @@ std::vector<Op> Sequence() {
   }
   for (int i = 20; i < 60; i += 3) ops.push_back({OpKind::kEraseKey, i, 2, Key2(i), 0});
   ops.push_back({OpKind::kEraseRecord, 33, 0, "", 0});
-  ops.push_back({OpKind::kInsertRecord, 0, 0, "", 0xA3});
+  // The free chain runs out: the last insert writes past the last record.
+  for (uint8_t fill : {0xA3, 0xA4, 0xA5, 0xA6})
+    ops.push_back({OpKind::kInsertRecord, 0, 0, "", fill});
   return ops;
 }
 

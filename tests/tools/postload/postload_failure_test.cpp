@@ -11,6 +11,7 @@
 #include "tests/support/files.h"
 #include "tests/support/scratch_folder.h"
 #include "tests/tools/importer_support/failure_case.h"
+#include "tests/tools/importer_support/near_miss_runs.h"
 #include "tests/tools/postload/expected_output.h"
 #include "tests/tools/postload/message_files.h"
 #include "tests/tools/postload/postload_child.h"
@@ -115,6 +116,29 @@ TEST(PostloadFailure, FileblockOfAnotherRecordLengthIsRefused) {
                          "Expected record length 2170 and 2 keys, found 2000 and 2.\n\n");
   EXPECT_EQ(run.exitCode, 1);
   EXPECT_EQ(halbtest::ReadFile(dir / "MAILFIL.DAT"), data);
+}
+
+// Messages `from` to `to`, each with a number and a date of its own.
+std::string Messages(int from, int to) {
+  std::string list;
+  for (int i = from; i <= to; ++i)
+    list += Numbered(i, "M " + std::to_string(i), "01-" + std::to_string(i + 10) + "-1993");
+  return list;
+}
+
+// The near misses of a damaged database: a header counting a few messages
+// too few is rebuilt first; a journal of another state of the database, or
+// one with a damaged first free, is not replayed.
+TEST(PostloadFailure, HeaderCountingTooFewMessagesIsRebuiltFirst) {
+  importer_test::ExpectCountTooLowRebuiltFirst(Postload(), Messages);
+}
+
+TEST(PostloadFailure, JournalOfAnotherStateIsNotReplayed) {
+  importer_test::ExpectJournalOfAnotherStateRefused(Postload(), Messages);
+}
+
+TEST(PostloadFailure, DamagedJournalIsNotReplayed) {
+  importer_test::ExpectDamagedJournalRefused(Postload(), Messages);
 }
 
 TEST(PostloadFailure, ReadErrorOnTheListIsReported) {

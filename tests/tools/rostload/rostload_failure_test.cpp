@@ -11,6 +11,7 @@
 #include "tests/support/files.h"
 #include "tests/support/scratch_folder.h"
 #include "tests/tools/importer_support/failure_case.h"
+#include "tests/tools/importer_support/near_miss_runs.h"
 #include "tests/tools/rostload/caller_files.h"
 #include "tests/tools/rostload/expected_output.h"
 #include "tests/tools/rostload/rostload_child.h"
@@ -169,6 +170,28 @@ TEST(RostloadFailure, DamagedFileblockIsRebuiltBeforeTheImport) {
   }
 }
 
+// Callers `from` to `to`, each with a name of its own.
+std::string Callers(int from, int to) {
+  std::string list;
+  for (int i = from; i <= to; ++i) list += Block({{"NAME", "CALLER " + std::to_string(i)}});
+  return list;
+}
+
+// The near misses: a header counting a few callers too few is rebuilt
+// first; a journal of another state of the database, or one with a
+// damaged first free, is not replayed.
+TEST(RostloadFailure, HeaderCountingTooFewCallersIsRebuiltFirst) {
+  importer_test::ExpectCountTooLowRebuiltFirst(Rostload(), Callers);
+}
+
+TEST(RostloadFailure, JournalOfAnotherStateIsNotReplayed) {
+  importer_test::ExpectJournalOfAnotherStateRefused(Rostload(), Callers);
+}
+
+TEST(RostloadFailure, DamagedJournalIsNotReplayed) {
+  importer_test::ExpectDamagedJournalRefused(Rostload(), Callers);
+}
+
 // A read error partway through the list: what was read is stored, the
 // database rebuilt, and the run ends with the error and exit code 1.
 TEST(RostloadFailure, ReadErrorOnTheListIsReported) {
@@ -209,7 +232,9 @@ TEST(RostloadFailure, JournalThatCannotBeReplayedIsNamed) {
             Banner() +
                 "\nBTOpenFileBlock failed.\nIsamErrorNum = 10180\n"
                 "USRSFIL.DIA holds a journal that cannot be replayed.\n"
-                "A replay needs the data and index files it was written for, both writable.\n\n");
+                "A replay needs the data and index files it was written for, both writable.\n"
+                "A journal of other files (a backup put back) or a damaged one is not replayed:\n"
+                "move USRSFIL.DIA away and run again.\n\n");
   EXPECT_EQ(run.exitCode, 1);
   EXPECT_EQ(halbtest::ReadFile(dir / "USRSFIL.DAT"), data);
 }
