@@ -43,9 +43,10 @@ std::vector<Failure> FailuresOfAStart(const Importer& importer) {
               {},
               "\nBTOpenFileBlock failed.\nIsamErrorNum = 10060\n\n",
               1},
+      // A saved file too short for a record: the rebuild from it fails.
       Failure{"RebuildFailsBeforeTheImport",
-              [data, unreadable](const halbtest::ScratchFolder& d) {
-                halbtest::WriteFile(d / data, unreadable);
+              [saved = importer.File(".SAV"), unreadable](const halbtest::ScratchFolder& d) {
+                halbtest::WriteFile(d / saved, unreadable);
               },
               {},
               "\n" + importer.RebuildError() + "\nIsamErrorNum = 10070\n",
@@ -66,7 +67,7 @@ void ExpectFailedRebuildKeepsTheSavedFile(const Importer& importer, const std::s
   halbtest::ScratchFolder dir;
   halbtest::WriteFile(dir / importer.listName, list);
   const std::string data = EmptyHeader(importer, importer.keyCount);
-  halbtest::WriteFile(dir / importer.File(".DAT"), data);
+  halbtest::WriteFile(dir / importer.File(".SAV"), data);
   for (int run = 1; run <= 2; ++run) {
     const halbtest::RunResult result = RunImporter(importer, dir.Path());
     EXPECT_EQ(result.exitCode, 1);
