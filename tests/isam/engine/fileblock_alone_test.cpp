@@ -5,8 +5,11 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "isam/dos/error_numbers.h"
@@ -106,6 +109,46 @@ TEST_F(AloneTest, StationShownInTheDiaFileRefusesTheOpen) {
   ASSERT_NE(fb, nullptr) << IsamErrorNum;
   EXPECT_FALSE(Exists("FB.DIA"));  // not needed: deleted as before
   BTCloseFileBlock(fb);
+}
+
+// A station alone that starts while another station's rebuild holds the
+// fileblock (the data file's mark and the DIA file's open byte) waits; the
+// rebuild moves the data file aside, puts the new fileblock in its place,
+// deletes the saved and the DIA file and lets go. The open then works on
+// the new data file, not on the one it found first, and the DIA file that
+// is gone is no missing data file.
+TEST_F(AloneTest, OpenWaitingOnARebuildTakesTheFilesItLeft) {
+  IsamLockRetries = 400;
+  IsamLockDelay = 5;
+  BTCreateFileBlock("NEW", kLength, 1, KeyDefs({10}).data());
+  FileBlock made = nullptr;
+  BTOpenFileBlock(made, "NEW", false, false, false, false);
+  ASSERT_TRUE(IsamSucceeded) << IsamErrorNum;
+  std::vector<uint8_t> record(kLength, 0);
+  int32_t number = 0;
+  BTInsertRecord(made, number, record.data());
+  BTCloseFileBlock(made);
+  ASSERT_TRUE(IsamSucceeded) << IsamErrorNum;
+  WriteBytes("FB.DIA", {0});
+  std::atomic<int> holding{-1};  // not yet tried
+  std::thread rebuild([&] {
+    HeldRegion mark("FB.DAT", 0x7FFFFFFF, 1), byte("FB.DIA", 0, 1);
+    holding = mark.held() && byte.held() ? 1 : 0;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    std::rename("FB.DAT", "FB.SAV");
+    std::rename("NEW.DAT", "FB.DAT");
+    std::rename("NEW.IX", "FB.IX");
+    std::remove("FB.SAV");
+    std::remove("FB.DIA");
+  });
+  while (holding < 0) std::this_thread::yield();
+  FileBlock fb = holding == 1 ? Open(false) : nullptr;
+  rebuild.join();
+  ASSERT_EQ(holding, 1);
+  ASSERT_NE(fb, nullptr) << IsamErrorNum;
+  EXPECT_EQ(BTLiveRecordCount(fb), 1);
+  BTCloseFileBlock(fb);
+  EXPECT_FALSE(Exists("FB.DIA"));
 }
 
 // What lies where the fileblock is to be, and whether the create may make
