@@ -39,6 +39,10 @@ TEST(RostloadFailure, RebuildThatFailsKeepsTheSavedFileForTheNextRun) {
   importer_test::ExpectFailedRebuildKeepsTheSavedFile(Rostload(), OneBlock());
 }
 
+TEST(RostloadFailure, DataFileTooShortForARecordIsMadeAnew) {
+  importer_test::ExpectTooShortDataFileMadeAnew(Rostload(), OneBlock(), 1);
+}
+
 TEST(RostloadFailure, FinalRebuildFailsOnAKeyTooLong) {
   halbtest::ScratchFolder dir;
   // The date key of 65535, 65535, 65535, 0, 0, 0 has 21 characters.
