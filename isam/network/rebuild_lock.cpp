@@ -47,14 +47,15 @@ bool CreateIdleDia(const std::string& name) {
 
 Mark MarkDataFileOpen(const IsamFileRec& data, bool alone) {
   auto call = alone ? platform::DosHoldRegion : platform::DosShareRegion;
-  bool conflict = true;
-  bool marked = WithRetries([&] {
+  bool fault = false;
+  bool ended = WithRetries([&] {
     if (FileLockRegion(data, kOpenMarkOffset, kOpenMarkLength, call, false)) return true;
-    conflict = IsamDosCode == platform::kDosLockViolation;
-    return !conflict;  // a fault of the lock call ends the tries
+    fault = IsamDosCode != platform::kDosLockViolation;
+    if (!fault) IsamDosCode = 0;  // a byte held elsewhere is no failure of the call
+    return fault;                 // a fault of the lock call ends the tries
   });
-  if (!marked) {
-    SetError(conflict ? kErrInUseElsewhere : kErrDos);
+  if (!ended || fault) {
+    SetError(fault ? kErrDos : kErrInUseElsewhere);
     return Mark::kFailed;
   }
   if (platform::DosIsFileNamed(data.handle, data.name)) return Mark::kHeld;
