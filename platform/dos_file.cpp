@@ -303,6 +303,20 @@ uint16_t DosCommit(DosHandle handle) {
   return kDosOk;
 }
 
+// Counted on the folder, so that a plan aimed at a file passes it over.
+uint16_t DosCommitFolder(const std::string& name) {
+  std::string path = HostPath(name);
+  size_t slash = path.rfind('/');
+  std::string folder =
+      slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
+  if (uint16_t fault = FaultCheck(FileOpKind::kCommit, folder)) return fault;
+  int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return OpenError(folder);
+  uint16_t code = fsync(fd) == 0 || errno == EINVAL ? kDosOk : LastError();
+  close(fd);
+  return code;
+}
+
 uint16_t DosDuplicate(DosHandle handle, DosHandle& copy) {
   if (uint16_t fault = FaultCheck(FileOpKind::kOpen, handle)) return fault;
   int fd = fcntl(handle, F_DUPFD_CLOEXEC, 0);

@@ -86,6 +86,10 @@ uint16_t DosReadAt(DosHandle handle, uint32_t position, void* buffer, uint32_t c
 uint16_t DosWriteAt(DosHandle handle, uint32_t position, const void* buffer, uint32_t count,
                     uint32_t& done);
 uint16_t DosCommit(DosHandle handle);
+// Commits the folder that holds `name`: the creates, renames and deletes
+// made in it reach the disk. Files made under other names and renamed into
+// place are durable only after it. The fault seam counts it as a commit.
+uint16_t DosCommitFolder(const std::string& name);
 uint16_t DosDuplicate(DosHandle handle, DosHandle& copy);
 // True while `handle` is open on the file that `name` names now: false once
 // the file was deleted or another file took its name. A lock file is

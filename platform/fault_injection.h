@@ -34,7 +34,8 @@
 //   (none)  every operation that reads or changes a file:
 //           DosRead, DosReadAt; DosWrite (a write of zero bytes, which
 //           cuts the file, too), DosWriteAt; DosCreate, DosCreateNew,
-//           DosDelete, DosRename; DosCommit
+//           DosDelete, DosRename; DosCommit, DosCommitFolder (aimed at
+//           the folder, not at a file)
 //   a       all of those, and DosOpen, DosDuplicate, DosSeek (DosFileSize
 //           too) and DosClose
 //   w       only the operations that change a file: DosWrite (also the
@@ -43,7 +44,8 @@
 //           cut leaves can differ (a cut between two commits of different
 //           files too)
 //   l       only the region locks: DosLockRegion and DosUnlockRegion
-//   c       only DosCommit (a benchmark counts commits this way)
+//   c       only DosCommit and DosCommitFolder (a benchmark counts commits
+//           this way)
 //
 // Never counted: DosFileExists and the name lookups. Text files
 // (platform/text_file.h) go through the same calls and are counted like
@@ -62,7 +64,9 @@
 //     commits nothing.
 //  3. Creates, deletes and renames are on disk at once, in the order made,
 //     as the journaled metadata of a Linux file system in ordered mode
-//     reaches the disk before the data written into the files after it. So
+//     reaches the disk before the data written into the files after it (a
+//     commit of any file puts the metadata before it on disk there; a
+//     folder commit, the portable form, changes nothing in this model). So
 //     a file created and never committed is there, empty; a file cut by
 //     DosCreate stays cut; a deleted file stays deleted, and a renamed one
 //     keeps its uncommitted writes under its new name.

@@ -37,6 +37,11 @@ uint16_t DosShareRegion(DosHandle handle, uint32_t offset, uint32_t length) {
   return SetLock(handle, F_RDLCK, offset, length);
 }
 
+uint16_t DosHoldRegion(DosHandle handle, uint32_t offset, uint32_t length) {
+  if (length == 0) return kDosOk;
+  return SetLock(handle, F_WRLCK, offset, length);
+}
+
 uint16_t DosUnlockRegion(DosHandle handle, uint32_t offset, uint32_t length) {
   if (uint16_t fault = FaultCheck(FileOpKind::kLock)) return fault;
   if (length == 0) return kDosOk;

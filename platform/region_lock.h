@@ -26,5 +26,9 @@ uint16_t DosUnlockRegion(DosHandle handle, uint32_t offset, uint32_t length);
 // engine marks an open data file this way; the mark is no DOS call, so the
 // fault seam does not count it. It goes with the handle when it is closed.
 uint16_t DosShareRegion(DosHandle handle, uint32_t offset, uint32_t length);
+// The exclusive form of that mark: no other handle may hold any of the
+// bytes, shared or not (33 otherwise). A station that has a fileblock open
+// alone marks its data file this way. Not counted either.
+uint16_t DosHoldRegion(DosHandle handle, uint32_t offset, uint32_t length);
 
 }  // namespace platform

@@ -75,6 +75,10 @@ bool Check(uint16_t code, Mapping m) {
   }
   if (gNetworkCritical) {
     gNetworkCritical = false;
+    // A region that another station holds, told apart from a drive that
+    // is not ready: only the first makes a shared fileblock busy.
+    bool held = code == platform::kDosLockViolation || code == platform::kDosSharingViolation;
+    if (held && IsamDosCode == 0) IsamDosCode = static_cast<int16_t>(code);
     return Fail(kErrDos);
   }
   if (code == platform::kDosOk) return true;
@@ -143,6 +147,19 @@ bool FileCreate(IsamFileRec& f) {
   return true;
 }
 
+bool FileCreateNew(IsamFileRec& f) {
+  Record(kCallCreateNew);
+  platform::DosHandle h = platform::kNoHandle;
+  uint16_t code = platform::DosCreateNew(f.name, h);
+  if (!Check(code, Mapping::kCreate)) {
+    if (code == platform::kDosOk) platform::DosClose(h);
+    return false;
+  }
+  f.handle = h;
+  f.uncommitted = true;
+  return true;
+}
+
 bool FileOpen(IsamFileRec& f, bool shared, bool readOnly) {
   uint8_t mode = readOnly ? kAccessRead : kAccessReadWrite;
   if (shared) mode |= platform::kDenyNone;
@@ -173,6 +190,11 @@ void FileCloseQuietly(IsamFileRec& f) {
 bool FileDelete(const IsamFileRec& f) {
   Record(kCallDelete);
   return Check(platform::DosDelete(f.name), Mapping::kDelete);
+}
+
+bool FileCommitFolder(const std::string& name) {
+  Record(kCallCommit);
+  return Check(platform::DosCommitFolder(name), Mapping::kHandle);
 }
 
 bool FileRename(const IsamFileRec& f, const std::string& newName) {

@@ -30,6 +30,9 @@ IsamFileRec MakeFileRec(const std::string& name);
 
 bool FileExists(const std::string& name);
 bool FileCreate(IsamFileRec& f);
+// Creates the file only when none of its name exists: 10140 with the DOS
+// code 80 (file exists) otherwise.
+bool FileCreateNew(IsamFileRec& f);
 // Read-only opens use access 0, others 2; shared adds deny-none.
 bool FileOpen(IsamFileRec& f, bool shared, bool readOnly);
 bool FileClose(IsamFileRec& f);
@@ -38,6 +41,8 @@ bool FileClose(IsamFileRec& f);
 void FileCloseQuietly(IsamFileRec& f);
 bool FileDelete(const IsamFileRec& f);
 bool FileRename(const IsamFileRec& f, const std::string& newName);
+// Commits the folder of the file `name`: its creates, renames and deletes.
+bool FileCommitFolder(const std::string& name);
 bool FileSeek(const IsamFileRec& f, int64_t position);
 // Leaves the position at the end of the file.
 bool FileSize(const IsamFileRec& f, uint32_t& size);

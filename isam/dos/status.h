@@ -19,6 +19,7 @@ enum DosCall : uint16_t {
   kCallGetAttributes = 0x4300,
   kCallDuplicate = 0x4500,
   kCallRename = 0x5600,
+  kCallCreateNew = 0x5B00,
   kCallLockRegion = 0x5C00,
   kCallUnlockRegion = 0x5C01,
   kCallCommit = 0x6800,

@@ -16,6 +16,7 @@
 #include "isam/network/rebuild_lock.h"
 #include "platform/clock.h"
 #include "platform/process.h"
+#include "platform/region_lock.h"
 
 namespace isam {
 namespace {
@@ -24,8 +25,12 @@ constexpr uint32_t kIdleDiaSize = 1;
 
 struct OpenRequest {
   bool readOnly, readNoLock, journaled, sharedArg, sharedOpen;
-  bool keepDia;  // the DIA file is held by the caller's rebuild lock
+  bool keepDia;   // the DIA file is held by the caller's rebuild lock
+  bool markHeld;  // so is the data file's mark
   bool DiaNeeded() const { return (sharedArg && !readNoLock) || journaled; }
+  // A station that changes the fileblock without the stations' protocol:
+  // it must have it to itself.
+  bool Alone() const { return !sharedOpen && !readOnly && !markHeld; }
 };
 
 enum class DiaState { kAbsent, kCreated, kFresh, kValid, kRepair };
@@ -35,11 +40,17 @@ enum class DiaState { kAbsent, kCreated, kFresh, kValid, kRepair };
 struct OpenWork {
   std::unique_ptr<IsamFileBlock> fb;
   DiaState dia = DiaState::kAbsent;
+  bool diaHeld = false;  // the open byte and every station slot, by a station alone
 
+  // A DIA file made here goes while its open byte keeps others off it: a
+  // station that opened it meanwhile finds it gone and opens it anew.
   ~OpenWork() {
     if (!fb) return;
+    if (dia == DiaState::kCreated && fb->dia.IsOpen() &&
+        platform::DosLockRegion(fb->dia.handle, kDiaLockByte, 1) == platform::kDosOk) {
+      platform::DosDelete(fb->dia.name);
+    }
     for (IsamFileRec* f : {&fb->data, &fb->index, &fb->dia}) FileCloseQuietly(*f);
-    if (dia == DiaState::kCreated) platform::DosDelete(fb->dia.name);
   }
 };
 
@@ -69,10 +80,15 @@ bool OpenDia(OpenWork& w, const OpenRequest& r) {
 // rebuild deletes the DIA file just before it lets go of the byte: the byte
 // of a file that no longer bears the name is worth nothing, and the DIA
 // file of that name is opened anew.
+// Only a byte that another station holds makes the fileblock busy: a
+// lock call that fails otherwise, or a DIA file that cannot be opened
+// anew, fails the open with its own number.
 bool LockOpenByte(OpenWork& w, const OpenRequest& r) {
   IsamFileRec& dia = w.fb->dia;
   for (uint32_t tries = 0; tries <= IsamLockRetries; ++tries) {
     if (!LockRegion(dia, kDiaLockByte, 1)) {
+      if (IsamDosCode != platform::kDosLockViolation) return Fail(kErrDos);
+      IsamDosCode = 0;
       platform::Delay(IsamLockDelay);
     } else if (platform::DosIsFileNamed(dia.handle, dia.name)) {
       return true;
@@ -81,7 +97,50 @@ bool LockOpenByte(OpenWork& w, const OpenRequest& r) {
       if (!OpenDia(w, r)) return false;
     }
   }
-  return false;
+  return Fail(kErrInUseElsewhere);
+}
+
+// A region of the DIA file taken with the platform's own lock: a station
+// alone keeps the stations of every network type off it, its own engine
+// started without one.
+bool HoldDiaRegion(const IsamFileRec& dia, uint32_t offset, uint32_t length) {
+  return FileLockRegion(dia, offset, length, platform::DosLockRegion, false);
+}
+
+// A station alone starts only while no station shows itself in the DIA
+// file: its open byte and every station slot are free. They are held
+// until the DIA file is settled, so that its delete or repair meets no
+// station. A DIA file deleted meanwhile (by a rebuild that ended) is
+// opened anew, or counts as absent.
+bool HoldDiaAlone(OpenWork& w, const OpenRequest& r) {
+  IsamFileRec& dia = w.fb->dia;
+  const uint32_t area = StationSlotSize(kMaxKeys) * (kNetworkStations + 1);
+  for (uint32_t tries = 0; tries <= IsamLockRetries; ++tries) {
+    if (!dia.IsOpen()) return true;
+    if (HoldDiaRegion(dia, kDiaLockByte, 1)) {
+      if (!platform::DosIsFileNamed(dia.handle, dia.name)) {
+        FileCloseQuietly(dia);
+        w.dia = DiaState::kAbsent;
+        if (!OpenDia(w, r)) return false;
+        continue;
+      }
+      if (HoldDiaRegion(dia, kDiaTableOffset, area)) return w.diaHeld = true;
+      platform::DosUnlockRegion(dia.handle, kDiaLockByte, 1);
+    }
+    if (IsamDosCode != platform::kDosLockViolation) return Fail(kErrDos);
+    IsamDosCode = 0;
+    platform::Delay(IsamLockDelay);
+  }
+  return Fail(kErrInUseElsewhere);
+}
+
+void LetGoOfDia(OpenWork& w) {
+  if (!w.diaHeld) return;
+  w.diaHeld = false;
+  if (!w.fb->dia.IsOpen()) return;
+  const uint32_t area = StationSlotSize(kMaxKeys) * (kNetworkStations + 1);
+  platform::DosUnlockRegion(w.fb->dia.handle, kDiaTableOffset, area);
+  platform::DosUnlockRegion(w.fb->dia.handle, kDiaLockByte, 1);
 }
 
 DiaState ClassifyDia(const IsamFileBlock* fb) {
@@ -98,10 +157,23 @@ DiaState ClassifyDia(const IsamFileBlock* fb) {
   return DiaState::kRepair;
 }
 
+// The data file that bears its name once its mark is held: a rebuild
+// that held the mark before may have moved the file opened first.
+bool OpenMarkedData(OpenWork& w, const OpenRequest& r) {
+  IsamFileRec& data = w.fb->data;
+  for (;;) {
+    if (!FileOpen(data, r.sharedOpen, r.readOnly)) return false;
+    if (r.markHeld) return true;
+    Mark mark = MarkDataFileOpen(data, r.Alone());
+    if (mark == Mark::kHeld) return true;
+    if (mark == Mark::kFailed) return false;
+    FileCloseQuietly(data);
+  }
+}
+
 bool OpenDataFile(OpenWork& w, const OpenRequest& r, int& keyCount, uint8_t& inUse) {
   IsamFileDesc header;
-  if (!FileOpen(w.fb->data, r.sharedOpen, r.readOnly) || !MarkDataFileOpen(w.fb->data))
-    return false;
+  if (!OpenMarkedData(w, r)) return false;
   if (!ReadDataHeader(w.fb.get(), header, keyCount, inUse)) return false;
   w.fb->desc.reset(new (std::nothrow) IsamFileDesc[keyCount + 1]);
   if (!w.fb->desc) return Fail(kErrNoDescriptorMemory);
@@ -151,8 +223,9 @@ bool DataFileHolds(const IsamFileBlock* fb) {
 bool RepairDia(FileBlock fb, const OpenRequest& r) {
   if (r.sharedOpen && !r.readNoLock) {
     int32_t length = StationTableLength(fb->keyCount);
-    if (!LockStationArea(fb->dia, length) || !UnlockStationArea(fb->dia, length))
-      return Fail(kErrDos);
+    if (!LockStationArea(fb->dia, length))
+      return Fail(IsamDosCode == platform::kDosLockViolation ? kErrInUseElsewhere : kErrDos);
+    if (!UnlockStationArea(fb->dia, length)) return Fail(kErrDos);
   }
   return RollBack(fb);
 }
@@ -177,8 +250,15 @@ bool SettleDia(OpenWork& w, const OpenRequest& r) {
   if (fresh && r.sharedArg && r.DiaNeeded() && !WriteFreshTable(fb, r)) return false;
   if (r.DiaNeeded()) return true;
   bool existed = w.dia != DiaState::kCreated;
+  // Deleted before it is closed: the regions that a station alone holds
+  // keep every other station off it until it is gone.
+  if (existed && !r.readOnly && !r.keepDia && !FileDelete(fb->dia)) {
+    // One that is gone already is what the delete was for.
+    if (IsamErrorNum != kErrFileNotFound) return false;
+    ResetStatus();
+  }
+  w.diaHeld = false;
   if (!FileClose(fb->dia)) return false;
-  if (existed && !r.readOnly && !r.keepDia && !FileDelete(fb->dia)) return false;
   w.dia = DiaState::kAbsent;
   return true;
 }
@@ -202,13 +282,16 @@ bool OpenFiles(OpenWork& w, const OpenRequest& r, const std::string& name) {
   w.fb->data = MakeFileRec(ForceExtension(base.data, kDataExtension));
   w.fb->index = MakeFileRec(ForceExtension(base.index, kIndexExtension));
   if (!OpenDia(w, r)) return false;
-  if (r.sharedOpen && !r.readNoLock && !LockOpenByte(w, r)) return Fail(kErrInUseElsewhere);
+  if (r.sharedOpen && !r.readNoLock && !LockOpenByte(w, r)) return false;
+  if (r.Alone() && !HoldDiaAlone(w, r)) return false;
   int keyCount = 0;
   uint8_t inUse = 0;
   if (!OpenDataFile(w, r, keyCount, inUse) || !OpenIndexFile(w, r)) return false;
   // Changes were never flushed: the indexes cannot be trusted.
   if (inUse == kInUse) return Fail(kErrMustRebuild);
-  if (!MakeNetState(w, r) || !SettleDia(w, r) || !DataFileHolds(w.fb.get())) return false;
+  bool settled = MakeNetState(w, r) && SettleDia(w, r);
+  LetGoOfDia(w);
+  if (!settled || !DataFileHolds(w.fb.get())) return false;
   if (r.sharedOpen && !r.readNoLock && !UnlockRegion(w.fb->dia, kDiaLockByte, 1))
     return Fail(kErrOpenUnlockFailed);
   return true;
@@ -217,12 +300,16 @@ bool OpenFiles(OpenWork& w, const OpenRequest& r, const std::string& name) {
 }  // namespace
 
 void OpenFileBlock(FileBlock& fb, const std::string& name, bool readOnly, bool readNoLock,
-                   bool journaled, bool shared, bool keepDia) {
+                   bool journaled, bool shared, bool keepDia, bool markHeld) {
   Operation op(nullptr, kCheckNoHandle);
   if (!op.ok()) return;
-  OpenRequest r{
-      readOnly || readNoLock,     readNoLock, journaled && !(readOnly || readNoLock), shared,
-      shared && IsamNetType != 0, keepDia};
+  OpenRequest r{readOnly || readNoLock,
+                readNoLock,
+                journaled && !(readOnly || readNoLock),
+                shared,
+                shared && IsamNetType != 0,
+                keepDia,
+                markHeld};
   if (platform::MaxAvail() < static_cast<int32_t>(sizeof(IsamFileBlock)))
     return SetError(kErrNoOpenMemory);
   OpenWork w;
@@ -230,8 +317,12 @@ void OpenFileBlock(FileBlock& fb, const std::string& name, bool readOnly, bool r
   if (!w.fb) return SetError(kErrNoOpenMemory);
   w.fb->readOnly = r.readOnly;  // the repair of a DIA file reads both
   w.fb->journaled = r.journaled;
+  // Only a lock that another station holds makes the fileblock busy
+  // (10355); every other failure keeps its number.
   if (!OpenFiles(w, r, name)) {
-    if (r.sharedOpen && IsamErrorNum == kErrDos) SetError(kErrInUseElsewhere);
+    bool conflict =
+        IsamDosCode == platform::kDosLockViolation || IsamDosCode == platform::kDosSharingViolation;
+    if (r.sharedOpen && IsamErrorNum == kErrDos && conflict) SetError(kErrInUseElsewhere);
     return;
   }
   if (!OpenListAppend(w.fb.get())) return SetError(kErrNoOpenMemory);
@@ -244,5 +335,5 @@ void OpenFileBlock(FileBlock& fb, const std::string& name, bool readOnly, bool r
 
 void BTOpenFileBlock(FileBlock& fb, const std::string& name, bool readOnly, bool readNoLock,
                      bool journaled, bool shared) {
-  isam::OpenFileBlock(fb, name, readOnly, readNoLock, journaled, shared, false);
+  isam::OpenFileBlock(fb, name, readOnly, readNoLock, journaled, shared, false, false);
 }

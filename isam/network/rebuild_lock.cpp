@@ -32,24 +32,38 @@ bool LockMark(const IsamFileRec& f) {
   return FileLockRegion(f, kOpenMarkOffset, kOpenMarkLength, platform::DosLockRegion, false);
 }
 
-void CreateIdleDia(const std::string& name) {
+// True when this process made the file.
+bool CreateIdleDia(const std::string& name) {
   platform::DosHandle h = platform::kNoHandle;
-  if (platform::DosCreateNew(name, h) != platform::kDosOk) return;  // made by another
+  if (platform::DosCreateNew(name, h) != platform::kDosOk) return false;  // made by another
   static const uint8_t kLockTarget = 0;
   uint32_t done = 0;
   platform::DosWrite(h, &kLockTarget, 1, done);
   platform::DosClose(h);
+  return true;
 }
 
 }  // namespace
 
-bool MarkDataFileOpen(const IsamFileRec& data) {
-  auto share = [&] {
-    return platform::DosShareRegion(data.handle, kOpenMarkOffset, kOpenMarkLength) ==
-           platform::kDosOk;
-  };
-  if (WithRetries(share)) return true;
-  return Fail(kErrInUseElsewhere);
+Mark MarkDataFileOpen(const IsamFileRec& data, bool alone) {
+  auto call = alone ? platform::DosHoldRegion : platform::DosShareRegion;
+  bool fault = false;
+  bool ended = WithRetries([&] {
+    if (FileLockRegion(data, kOpenMarkOffset, kOpenMarkLength, call, false)) return true;
+    fault = IsamDosCode != platform::kDosLockViolation;
+    if (!fault) IsamDosCode = 0;  // a byte held elsewhere is no failure of the call
+    return fault;                 // a fault of the lock call ends the tries
+  });
+  if (!ended || fault) {
+    SetError(fault ? kErrDos : kErrInUseElsewhere);
+    return Mark::kFailed;
+  }
+  if (platform::DosIsFileNamed(data.handle, data.name)) return Mark::kHeld;
+  return Mark::kMoved;
+}
+
+bool TakeExclusiveMark(const IsamFileRec& f) {
+  return LockMark(f);
 }
 
 // The parts are tried together, and a try that misses one lets go of the
@@ -74,9 +88,9 @@ bool RebuildLock::Take(const std::string& data, const std::string& saved, const 
 }
 
 void RebuildLock::Release() {
-  if (deleteDia_ && dia_.IsOpen()) platform::DosDelete(dia_.name);
-  deleteDia_ = false;
-  for (IsamFileRec* f : {&saved_, &data_, &dia_}) FileCloseQuietly(*f);
+  if ((deleteDia_ || madeDia_) && dia_.IsOpen()) platform::DosDelete(dia_.name);
+  deleteDia_ = madeDia_ = false;
+  for (IsamFileRec* f : {&newData_, &saved_, &data_, &dia_}) FileCloseQuietly(*f);
 }
 
 bool RebuildLock::ResetDia() {
@@ -86,7 +100,7 @@ bool RebuildLock::ResetDia() {
 
 bool RebuildLock::OpenDia(const std::string& name) {
   dia_ = MakeFileRec(name);
-  if (!FileExists(name)) CreateIdleDia(dia_.name);
+  madeDia_ = !FileExists(name) && CreateIdleDia(dia_.name);
   return FileOpen(dia_, true, false);
 }
 

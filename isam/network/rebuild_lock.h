@@ -3,10 +3,15 @@
 // mark by which an open fileblock keeps such a lock from being taken.
 //
 // Invariants:
-//  1. A station that has a fileblock open holds a shared mark on its data
-//     file; the lock needs that byte exclusively, so it is taken only while
-//     no station has the data file open. The mark lies past every record
-//     (a record ends before 2^31 - 1), so it never covers data.
+//  1. A station that has a fileblock open holds a mark on its data file:
+//     shared when it shares the fileblock on a network or only reads it,
+//     exclusive when it opened it alone (a single station). The lock needs
+//     that byte exclusively, so it is taken only while no station has the
+//     data file open, and a station alone opens it only while no other
+//     station has it open or holds this lock. The mark lies past every
+//     record (a record ends before 2^31 - 1), so it never covers data. A
+//     mark is taken on the file that bears the data file's name once it is
+//     held: a handle opened before a rebuild moved the file is opened anew.
 //  2. The lock holds the data file and the saved file as they exist when
 //     it is taken, the data file first: the rename moves the lock with the
 //     file, so a saved file is held for as long as the rebuild that made it
@@ -29,9 +34,18 @@
 
 namespace isam {
 
-// Marks the open data file `data` (invariant 1). Tried as the fileblock lock
-// is; fails with 10355 while a rebuild or a create holds the fileblock.
-bool MarkDataFileOpen(const IsamFileRec& data);
+enum class Mark { kHeld, kMoved, kFailed };
+
+// Marks the open data file `data` (invariant 1), exclusively when `alone`.
+// Tried as the fileblock lock is while another handle holds the byte; then
+// fails with 10355 (a rebuild, a create or, for `alone`, any open of the
+// fileblock elsewhere). Any other failure of the lock gives 10140 with its
+// DOS code. kMoved: marked, but the file no longer bears its name, and
+// the mark is worth nothing.
+Mark MarkDataFileOpen(const IsamFileRec& data, bool alone);
+
+// The exclusive mark on `f`, one try; false while another handle holds it.
+bool TakeExclusiveMark(const IsamFileRec& f);
 
 class RebuildLock {
  public:
@@ -48,9 +62,13 @@ class RebuildLock {
   void Release();
   // True while the DIA file is held: it must be kept, not deleted.
   bool HoldsDia() const { return dia_.IsOpen(); }
+  // Keeps the data file that the holder made anew, open with its exclusive
+  // mark, until the release.
+  void HoldNewData(const IsamFileRec& data) { newData_ = data; }
   // The held DIA file's table and any journal belong to the files that the
   // holder replaced: the file is cut to its idle byte now and deleted at the
-  // release, as a create deletes it. The stations waiting for its regions
+  // release, as a create deletes it. A DIA file that the lock itself created
+  // is deleted at the release in any case. The stations waiting for its regions
   // then find it gone and open the DIA file of that name anew.
   bool ResetDia();
 
@@ -61,8 +79,9 @@ class RebuildLock {
   bool TryAll(const std::string& data, const std::string& saved);
   void UnlockAll();
 
-  IsamFileRec dia_, data_, saved_;
+  IsamFileRec dia_, data_, saved_, newData_;
   bool diaByte_ = false, diaArea_ = false, deleteDia_ = false;
+  bool madeDia_ = false;  // created here: nothing of it stays after a failure
 };
 
 }  // namespace isam

@@ -247,11 +247,15 @@ void BTRegenerateFileBlock(const std::string& name, int32_t newRecordLength, int
   }
   if (!rb.lock.Take(rb.names.data, rb.names.saved, rb.names.dia)) return;
   if (!MoveDataAside(rb)) return;
+  // The new data file stays marked by the lock: no station opens it alone
+  // before the rebuild does.
+  IsamFileRec made;
   CreateFileBlock(rb.names.create, newRecordLength, static_cast<uint16_t>(keyCount), keyDefs,
-                  rb.lock.HoldsDia());
+                  {true, rb.lock.HoldsDia(), &made});
+  if (IsamSucceeded) rb.lock.HoldNewData(made);
   if (IsamSucceeded && rb.lock.HoldsDia()) rb.lock.ResetDia();
   if (!IsamSucceeded) return;
-  OpenFileBlock(rb.fb, rb.names.create, false, false, false, false, rb.lock.HoldsDia());
+  OpenFileBlock(rb.fb, rb.names.create, false, false, false, false, rb.lock.HoldsDia(), true);
   if (!IsamSucceeded) {
     MarkUnfinished(rb);
     return;

@@ -18,13 +18,36 @@ void Open(FileBlock& fb, const ImportBase& base) {
   BTOpenFileBlock(fb, base.openName, false, false, network, network);
 }
 
+constexpr int16_t kDosFileExists = 80;
+
+// A data file too short to hold its header area holds no record: a create
+// cut short left it, and with no saved file beside it the database is
+// created anew.
+bool DataFileIsStub(const ImportBase& base) {
+  if (platform::DosFileExists(base.savedName)) return false;
+  platform::DosHandle h = platform::kNoHandle;
+  if (platform::DosOpen(base.openName, platform::kDenyNone, h) != 0) return false;
+  uint32_t size = 0;
+  bool stub =
+      platform::DosFileSize(h, size) == 0 && size < static_cast<uint32_t>(base.recordLength);
+  platform::DosClose(h);
+  return stub;
+}
+
 // False when another station holds the fileblock; any other failure ends
-// the run.
+// the run. A data file that another run created meanwhile is opened as it
+// is: the create never makes a database anew over files that exist.
 bool Create(const ImportBase& base) {
   BTCreateFileBlock(base.openName, base.recordLength, base.keyCount, base.keyDefs);
   if (IsamSucceeded) return true;
   if (IsamErrorNum == IsamErrLockBusy) return false;
-  EndAfterFailure("BTCreateFileBlock failed.", true, kExitFailed);
+  const bool exists = IsamDosCode == kDosFileExists;
+  if (exists && platform::DosFileExists(base.openName) && !DataFileIsStub(base)) return true;
+  std::vector<std::string> details;
+  if (exists)
+    details = {"A file of the database exists without " + std::string(base.openName) + ":",
+               "it is not created anew over it."};
+  EndAfterFailure("BTCreateFileBlock failed.", true, kExitFailed, details);
 }
 
 [[noreturn]] void EndOpenFailed(const ImportBase& base) {
@@ -67,9 +90,9 @@ Outcome TryOpen(FileBlock& fb, const ImportBase& base, bool& repaired) {
     return Outcome::kAgain;
   }
   if (IsamErrorNum == IsamErrInUseElsewhere) return Outcome::kBusy;
-  if (repaired || (IsamErrorNum != IsamErrMustRebuild && IsamErrorNum != IsamErrFileNotFound))
-    EndOpenFailed(base);
-  if (IsamErrorNum == IsamErrFileNotFound && !platform::DosFileExists(base.savedName)) {
+  const bool missing = IsamErrorNum == IsamErrFileNotFound || (!repaired && DataFileIsStub(base));
+  if (repaired || (IsamErrorNum != IsamErrMustRebuild && !missing)) EndOpenFailed(base);
+  if (missing && !platform::DosFileExists(base.savedName)) {
     if (!Create(base)) return Outcome::kBusy;
   } else {
     RebuildBeforeImport(base);
@@ -81,17 +104,21 @@ Outcome TryOpen(FileBlock& fb, const ImportBase& base, bool& repaired) {
 }  // namespace
 
 // The database is never created anew over files that exist: only a missing
-// data file leads to the create.
+// data file (or one too short to hold a record) leads to the create. A
+// single station has the database to itself or not at all: busy, it ends
+// at once with exit code 1; on a network the operator is asked.
 void OpenImportBase(FileBlock& fb, const ImportBase& base) {
   if (platform::DosFileExists(base.savedName)) RebuildBeforeImport(base);
   bool repaired = false;
   for (;;) {
     Outcome outcome = TryOpen(fb, base, repaired);
     if (outcome == Outcome::kOpen) break;
-    if (outcome == Outcome::kBusy && !AskBusyAgain(base))
-      EndAfterFailure(
-          IsamErrorNum == IsamErrLockBusy ? "BTCreateFileBlock failed." : "BTOpenFileBlock failed.",
-          true, kExitDone);
+    if (outcome != Outcome::kBusy) continue;
+    const char* failed =
+        IsamErrorNum == IsamErrLockBusy ? "BTCreateFileBlock failed." : "BTOpenFileBlock failed.";
+    if (!OnNetwork())
+      EndAfterFailure(failed, true, kExitFailed, {"The database is in use elsewhere."});
+    if (!AskBusyAgain(base)) EndAfterFailure(failed, true, kExitDone);
   }
   RefuseOtherLayout(fb, base);
 }

@@ -2,6 +2,7 @@
 // writes nothing outside its buffers.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 
 #include "isam/dos/error_numbers.h"
@@ -13,7 +14,9 @@ namespace {
 
 class BadHeaderTest : public EngineTest {
  protected:
+  // Each case on a fileblock of its own: a create never replaces one.
   void Create(std::vector<uint8_t> keys) {
+    for (const char* file : {"BAD.DAT", "BAD.IX"}) std::remove(file);
     std::vector<IsamKeyDef> defs = KeyDefs(keys);
     BTCreateFileBlock("BAD", 40, static_cast<uint16_t>(keys.size()), defs.data());
     ASSERT_TRUE(IsamSucceeded);

@@ -350,8 +350,13 @@ TEST_F(NetworkTest, DosErrorsOfASharedFileblock) {
   Create(1);
   OpenShared();
   BTCloseFileBlock(fb_);
-  // A DOS error inside a shared open: the fileblock is in use elsewhere.
+  // A DOS error inside a shared open is no other station's lock: it keeps
+  // its number and its DOS code. A lock violation is one.
   platform::ArmFault("1:29");
+  OpenShared();
+  EXPECT_EQ(IsamErrorNum, kErrDos);
+  EXPECT_EQ(IsamDosCode, platform::kDosWriteFault);
+  platform::ArmFault("1:33");
   OpenShared();
   EXPECT_EQ(IsamErrorNum, kErrInUseElsewhere);
   OpenShared();

@@ -12,7 +12,17 @@ std::vector<std::string> CommitLogEnvironment(const std::string& logPath) {
 std::map<std::string, int> CommitsBeforeTheRebuild(const std::string& logPath) {
   std::map<std::string, int> commits;
   std::ifstream log(logPath);
-  for (std::string line; std::getline(log, line) && line != "rename";) ++commits[line];
+  const std::string rename = "rename ", saved = ".SAV";
+  for (std::string line; std::getline(log, line);) {
+    if (line.rfind(rename, 0) != 0) {
+      if (line != "folder") ++commits[line];
+    } else if (line.size() >= saved.size() &&
+               line.compare(line.size() - saved.size(), saved.size(), saved) == 0) {
+      break;
+    } else {
+      commits.clear();  // the create's own commits
+    }
+  }
   return commits;
 }
 

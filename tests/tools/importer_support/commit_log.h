@@ -9,8 +9,10 @@ namespace importer_test {
 
 // The environment of a run whose commits are logged to `logPath`.
 std::vector<std::string> CommitLogEnvironment(const std::string& logPath);
-// The commits logged before the first rename, that is before the rebuild
-// at the end of the run moves the data file aside: file name and count.
+// The commits of the import: those logged after the create of a new
+// database renamed its files into place and before the rebuild at the end
+// of the run moves the data file aside (a rename to a ".SAV" name), folder
+// commits left out: file name and count.
 std::map<std::string, int> CommitsBeforeTheRebuild(const std::string& logPath);
 
 }  // namespace importer_test

@@ -36,6 +36,20 @@ std::vector<Failure> FailuresOfAStart(const Importer& importer) {
               {},
               "\nBTCreateFileBlock failed.\nIsamErrorNum = 10140\n\n",
               1},
+      // On a network only another station's lock is busy: any other failure
+      // of the open is reported with its number.
+      Failure{"LockCallFailsOnANetwork",
+              Nothing,
+              {"HALB_NETTYPE=2", "HALB_STATION=1", "HALB_FAULT=l1+:5"},
+              "\nBTOpenFileBlock failed.\nIsamErrorNum = 10140\n\n",
+              1},
+      Failure{"DiaFileThatCannotBeOpenedOnANetwork",
+              [dia = importer.File(".DIA")](const halbtest::ScratchFolder& d) {
+                std::filesystem::create_directory(d / dia);
+              },
+              {"HALB_NETTYPE=2", "HALB_STATION=1"},
+              "\nBTOpenFileBlock failed.\nIsamErrorNum = 10140\n\n",
+              1},
       Failure{"OpenFailsOnADamagedHeader",
               [data, damaged](const halbtest::ScratchFolder& d) {
                 halbtest::WriteFile(d / data, damaged);
@@ -43,9 +57,10 @@ std::vector<Failure> FailuresOfAStart(const Importer& importer) {
               {},
               "\nBTOpenFileBlock failed.\nIsamErrorNum = 10060\n\n",
               1},
+      // A saved file too short for a record: the rebuild from it fails.
       Failure{"RebuildFailsBeforeTheImport",
-              [data, unreadable](const halbtest::ScratchFolder& d) {
-                halbtest::WriteFile(d / data, unreadable);
+              [saved = importer.File(".SAV"), unreadable](const halbtest::ScratchFolder& d) {
+                halbtest::WriteFile(d / saved, unreadable);
               },
               {},
               "\n" + importer.RebuildError() + "\nIsamErrorNum = 10070\n",
@@ -66,13 +81,29 @@ void ExpectFailedRebuildKeepsTheSavedFile(const Importer& importer, const std::s
   halbtest::ScratchFolder dir;
   halbtest::WriteFile(dir / importer.listName, list);
   const std::string data = EmptyHeader(importer, importer.keyCount);
-  halbtest::WriteFile(dir / importer.File(".DAT"), data);
+  halbtest::WriteFile(dir / importer.File(".SAV"), data);
   for (int run = 1; run <= 2; ++run) {
     const halbtest::RunResult result = RunImporter(importer, dir.Path());
     EXPECT_EQ(result.exitCode, 1);
     EXPECT_EQ(result.out,
               importer.banner() + "\n" + importer.RebuildError() + "\nIsamErrorNum = 10070\n");
     EXPECT_EQ(halbtest::ReadFile(dir / importer.File(".SAV")), data) << "run " << run;
+  }
+}
+
+void ExpectTooShortDataFileMadeAnew(const Importer& importer, const std::string& list,
+                                    int32_t blocks) {
+  const std::string header = EmptyHeader(importer, importer.keyCount);
+  for (size_t size : {size_t{0}, header.size(), importer.recordSize - 1}) {
+    halbtest::ScratchFolder dir;
+    halbtest::WriteFile(dir / importer.listName, list);
+    halbtest::WriteFile(dir / importer.File(".DAT"),
+                        (header + std::string(size, '\0')).substr(0, size));
+    halbtest::WriteFile(dir / importer.File(".IX"), "damaged");
+    const halbtest::RunResult run = RunImporter(importer, dir.Path());
+    EXPECT_EQ(run.exitCode, 0) << size << "\n" << run.out;
+    EXPECT_EQ(importer.liveRecords(dir.Path()), blocks) << size;
+    EXPECT_EQ(importer.verify(dir.Path()), "") << size;
   }
 }
 

@@ -35,6 +35,13 @@ void ExpectFailure(const Importer& importer, const std::string& list, const Fail
 // that finds it fails: it may be the only copy of the records.
 void ExpectFailedRebuildKeepsTheSavedFile(const Importer& importer, const std::string& list);
 
+// A data file too short to hold its header area (what a create cut short
+// by an older release left), with an index in any state and no saved file,
+// holds no record: the run creates the database anew and loads `list`,
+// which holds `blocks` blocks.
+void ExpectTooShortDataFileMadeAnew(const Importer& importer, const std::string& list,
+                                    int32_t blocks);
+
 // A close that cannot write the data file fails the run and leaves the
 // file as it was.
 void ExpectFailedCloseKeepsTheDataFile(const Importer& importer, const std::string& list);

@@ -105,4 +105,12 @@ void ExpectEveryCutRecovered(const PowerCutImport& import, const std::string& st
   std::printf("%s: %d power cuts\n", label.c_str(), figures.points);
 }
 
+void ExpectEveryCutOfAFirstRunRecovered(const PowerCutImport& import, const std::string& action,
+                                        const std::string& label) {
+  halbtest::ScratchFolder none;
+  const PowerCutFigures figures = CutEveryPoint(import, none.Path(), action, 1);
+  EXPECT_GT(figures.points, 4 * import.blocks);
+  std::printf("%s: %d power cuts\n", label.c_str(), figures.points);
+}
+
 }  // namespace importer_test

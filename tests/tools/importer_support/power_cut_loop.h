@@ -59,4 +59,11 @@ std::vector<PowerCutVariant> PowerCutVariants();
 void ExpectEveryCutRecovered(const PowerCutImport& import, const std::string& storedList,
                              const std::string& action, const std::string& label);
 
+// The first run, from no database: the power cut at each change and
+// commit of its create, its import and its rebuild, plain or torn; after
+// each cut the recovery runs as CutEveryPoint's do. `import.check` is
+// given a database that stored nothing before the list.
+void ExpectEveryCutOfAFirstRunRecovered(const PowerCutImport& import, const std::string& action,
+                                        const std::string& label);
+
 }  // namespace importer_test

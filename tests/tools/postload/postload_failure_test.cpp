@@ -42,6 +42,10 @@ TEST(PostloadFailure, RebuildThatFailsKeepsTheSavedFileForTheNextRun) {
   importer_test::ExpectFailedRebuildKeepsTheSavedFile(Postload(), OneBlock());
 }
 
+TEST(PostloadFailure, DataFileTooShortForARecordIsMadeAnew) {
+  importer_test::ExpectTooShortDataFileMadeAnew(Postload(), OneBlock(), 1);
+}
+
 TEST(PostloadFailure, FinalRebuildFailsOnADateKeyOfSixteenCharacters) {
   halbtest::ScratchFolder dir;
   // 1993, 100, 100, 0, 0, 0 gives the date key 1993100100000000.

@@ -19,7 +19,8 @@
 namespace postload_test {
 namespace {
 
-constexpr int kStored = 10;
+constexpr int kStoredBefore = 10;
+int gStored = kStoredBefore;  // stored before the list: none in a first run
 struct ListBlock {
   int32_t number;
   std::string subject;
@@ -45,7 +46,7 @@ std::string ListOf(const std::vector<ListBlock>& blocks) {
 
 std::string StoredList() {
   std::string list;
-  for (int i = 1; i <= kStored; ++i) list += Dated(i, "OLD " + std::to_string(i));
+  for (int i = 1; i <= kStoredBefore; ++i) list += Dated(i, "OLD " + std::to_string(i));
   return list;
 }
 
@@ -58,7 +59,7 @@ std::string Check(const std::string& folder, int returned) {
       return "message " + std::to_string(NumberOf(record)) + " twice";
   }
   std::map<int32_t, std::string> old;
-  for (int i = 1; i <= kStored; ++i) old[i] = "OLD " + std::to_string(i);
+  for (int i = 1; i <= gStored; ++i) old[i] = "OLD " + std::to_string(i);
   for (int b = 0; b < static_cast<int>(gList->size()); ++b) {
     const ListBlock& block = (*gList)[b];
     auto it = subject.find(block.number);
@@ -96,6 +97,26 @@ TEST_P(PostloadPowerCut, AtEveryPointOfARunOverStoredMessages) {
 INSTANTIATE_TEST_SUITE_P(Variants, PostloadPowerCut,
                          ::testing::ValuesIn(importer_test::PowerCutVariants()),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The first run, from no database, with the cuts of its create.
+class PostloadFirstRunPowerCut : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(PostloadFirstRunPowerCut, AtEveryPointOfARunFromNoDatabase) {
+  gList = &kAdded;
+  gStored = 0;
+  importer_test::ExpectEveryCutOfAFirstRunRecovered(
+      {.importer = Postload(),
+       .list = ListOf(*gList),
+       .blocks = static_cast<int>(gList->size()),
+       .env = {},
+       .echoMarker = "BEGIN-MESSAGE",
+       .check = Check},
+      GetParam(), std::string("POSTLOAD first run ") + GetParam());
+  gStored = kStoredBefore;
+}
+
+INSTANTIATE_TEST_SUITE_P(Actions, PostloadFirstRunPowerCut, ::testing::Values("cut", "torn"),
+                         [](const auto& info) { return std::string(info.param); });
 
 }  // namespace
 }  // namespace postload_test

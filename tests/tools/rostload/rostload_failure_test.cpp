@@ -40,6 +40,10 @@ TEST(RostloadFailure, RebuildThatFailsKeepsTheSavedFileForTheNextRun) {
   importer_test::ExpectFailedRebuildKeepsTheSavedFile(Rostload(), OneBlock());
 }
 
+TEST(RostloadFailure, DataFileTooShortForARecordIsMadeAnew) {
+  importer_test::ExpectTooShortDataFileMadeAnew(Rostload(), OneBlock(), 1);
+}
+
 TEST(RostloadFailure, FinalRebuildFailsOnAKeyTooLong) {
   halbtest::ScratchFolder dir;
   // The date key of 65535, 65535, 65535, 0, 0, 0 has 21 characters.
@@ -215,7 +219,7 @@ TEST(RostloadFailure, ReadErrorOnTheListIsReported) {
 TEST(RostloadFailure, FailedCommitIsReported) {
   halbtest::ScratchFolder dir;
   halbtest::WriteFile(dir / "CALLERS.LST", Block({{"NAME", "ANNA BELL"}}));
-  const RunResult run = RunRostload(dir.Path(), {}, {"HALB_FAULT=c1:31"});
+  const RunResult run = RunRostload(dir.Path(), {}, {"HALB_FAULT=c1:31@USRSFIL.DAT"});
   EXPECT_NE(run.out.find("Caller 1 not stored: BTSyncFileBlock failed, IsamErrorNum = 10140"),
             std::string::npos)
       << run.out;
@@ -239,25 +243,25 @@ TEST(RostloadFailure, JournalThatCannotBeReplayedIsNamed) {
   EXPECT_EQ(halbtest::ReadFile(dir / "USRSFIL.DAT"), data);
 }
 
-// Two runs on one folder without a network type are a misuse; a run whose
-// final rebuild finds the fileblock open elsewhere does not rebuild, says
-// so and ends with exit code 1, and the next run indexes what it stored.
-TEST(RostloadFailure, RebuildBesideAnOpenFileblockIsNotDone) {
+// A single station has the database to itself or not at all: while the
+// fileblock is open elsewhere (here read-only) the run is refused at its
+// open, before it changes a file, and ends with exit code 1 without a
+// question; the next run stores the list.
+TEST(RostloadFailure, SingleStationBesideAnOpenFileblockIsRefused) {
   halbtest::ScratchFolder dir;
   ASSERT_NO_FATAL_FAILURE(StoreTwoThenListTwo(dir));
   ASSERT_EQ(ReadCallerBase(dir.Path()).live, 2);  // starts the engine here
+  const std::string data = halbtest::ReadFile(dir / "USRSFIL.DAT");
   FileBlock reader = nullptr;
   BTOpenFileBlock(reader, dir / "USRSFIL.DAT", true, false, false, false);
   ASSERT_TRUE(IsamSucceeded) << IsamErrorNum;
   const RunResult run = RunRostload(dir.Path());
   BTCloseFileBlock(reader);
   EXPECT_EQ(run.exitCode, 1);
-  EXPECT_NE(run.out.find("\n\nError rebuilding Caller database!\nIsamErrorNum = 10330\n"
-                         "The database is in use elsewhere: the rebuild was not done.\n"),
-            std::string::npos)
-      << run.out;
-  EXPECT_EQ(run.out.find("Try again?"), std::string::npos);
-  halbtest::WriteFile(dir / "CALLERS.LST", "");
+  EXPECT_EQ(run.out, Banner() +
+                         "\nBTOpenFileBlock failed.\nIsamErrorNum = 10355\n"
+                         "The database is in use elsewhere.\n\n");
+  EXPECT_EQ(halbtest::ReadFile(dir / "USRSFIL.DAT"), data);
   ASSERT_EQ(RunRostload(dir.Path()).exitCode, 0);
   ExpectCallers(dir, {"BELLANNA", "DORNCARL", "FINKEVA", "HALLGUS"});
 }

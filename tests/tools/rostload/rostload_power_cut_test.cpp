@@ -20,7 +20,8 @@
 namespace rostload_test {
 namespace {
 
-constexpr int kStored = 12;
+constexpr int kStoredBefore = 12;
+int gStored = kStoredBefore;  // stored before the list: none in a first run
 // The list: added callers and replacements of stored ones, in turn.
 struct ListBlock {
   std::string name;
@@ -41,7 +42,7 @@ std::string ListOf(const std::vector<ListBlock>& blocks) {
 // The stored callers: OLD i with security i.
 std::string StoredList() {
   std::string list;
-  for (int i = 1; i <= kStored; ++i)
+  for (int i = 1; i <= kStoredBefore; ++i)
     list += Block({{"NAME", "OLD " + std::to_string(i)}, {"SECURITY", std::to_string(i)}});
   return list;
 }
@@ -55,7 +56,7 @@ std::string Check(const std::string& folder, int returned) {
     if (!security.emplace(NameOf(record), value).second) return NameOf(record) + " twice";
   }
   std::map<std::string, int> old;
-  for (int i = 1; i <= kStored; ++i) old["OLD " + std::to_string(i)] = i;
+  for (int i = 1; i <= gStored; ++i) old["OLD " + std::to_string(i)] = i;
   for (int b = 0; b < static_cast<int>(gList->size()); ++b) {
     const ListBlock& block = (*gList)[b];
     auto it = security.find(block.name);
@@ -92,6 +93,26 @@ TEST_P(RostloadPowerCut, AtEveryPointOfARunOverStoredCallers) {
 INSTANTIATE_TEST_SUITE_P(Variants, RostloadPowerCut,
                          ::testing::ValuesIn(importer_test::PowerCutVariants()),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The first run, from no database, with the cuts of its create.
+class RostloadFirstRunPowerCut : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(RostloadFirstRunPowerCut, AtEveryPointOfARunFromNoDatabase) {
+  gList = &kAdded;
+  gStored = 0;
+  importer_test::ExpectEveryCutOfAFirstRunRecovered(
+      {.importer = Rostload(),
+       .list = ListOf(*gList),
+       .blocks = static_cast<int>(gList->size()),
+       .env = {},
+       .echoMarker = "BEGIN-CALLER-",
+       .check = Check},
+      GetParam(), std::string("ROSTLOAD first run ") + GetParam());
+  gStored = kStoredBefore;
+}
+
+INSTANTIATE_TEST_SUITE_P(Actions, RostloadFirstRunPowerCut, ::testing::Values("cut", "torn"),
+                         [](const auto& info) { return std::string(info.param); });
 
 }  // namespace
 }  // namespace rostload_test
