@@ -6,6 +6,7 @@
 // stored exactly once.
 #pragma once
 
+#include <cstdint>
 #include <ostream>
 #include <set>
 #include <string>
@@ -47,7 +48,7 @@ struct CrowdStep {
 };
 
 struct CrowdScenario {
-  const char* name;
+  std::string name;
   bool fromNothing;  // no database before the first run; else one of blocks (0)
   std::vector<CrowdStation> stations;
   std::vector<CrowdStep> steps;
@@ -56,6 +57,8 @@ void PrintTo(const CrowdScenario& scenario, std::ostream* os);
 
 // The table both importers run.
 std::vector<CrowdScenario> CrowdScenarios();
+// `rounds` rows drawn from `seed`, named Random0, Random1, ...
+std::vector<CrowdScenario> RandomCrowdScenarios(uint32_t seed, int rounds);
 
 // What the crowd needs to know of one importer.
 struct CrowdProgram {

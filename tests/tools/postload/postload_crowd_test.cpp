@@ -4,6 +4,7 @@
 // run stored is lost or stored twice.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <set>
 #include <string>
@@ -55,7 +56,13 @@ TEST_P(PostloadCrowd, LosesNoMessage) {
 
 INSTANTIATE_TEST_SUITE_P(Scenarios, PostloadCrowd,
                          ::testing::ValuesIn(importer_test::CrowdScenarios()),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& info) { return info.param.name; });
+
+// A fixed seed: the same rounds in every run of the suite.
+constexpr uint32_t kRandomSeed = 22;
+INSTANTIATE_TEST_SUITE_P(Drawn, PostloadCrowd,
+                         ::testing::ValuesIn(importer_test::RandomCrowdScenarios(kRandomSeed, 4)),
+                         [](const auto& info) { return info.param.name; });
 
 }  // namespace
 }  // namespace postload_test
