@@ -48,12 +48,6 @@ std::string StopPlan(const Importer& importer, StopAt stop) {
   return "";
 }
 
-// Frozen at `stop`, a station has opened its list already.
-bool AfterItsList(StopAt stop) {
-  return stop == StopAt::kFileblockLock || stop == StopAt::kStoring ||
-         stop == StopAt::kRebuildMark || stop == StopAt::kRebuildMoved;
-}
-
 const char* StopName(StopAt stop) {
   static const char* const kNames[] = {
       "-",       "open mark",    "open byte",     "fileblock lock",
@@ -99,16 +93,17 @@ class CrowdPlay {
       if (s.child) s.child->Kill();
   }
 
-  // Plays the steps, then lets every station still frozen go on in turn.
+  // Plays the steps, then lets every station still frozen go on in turn
+  // (one that reached its stop only now too).
   bool Play() {
     for (const CrowdStep& step : scenario_.steps)
       if (!Move(step)) return false;
     for (size_t s = 0; s < stations_.size(); ++s) {
-      Station& st = stations_[s];
-      if (!st.started) continue;
-      if (st.frozen && !Move({CrowdMove::kGoOn, static_cast<int>(s)})) return false;
-      while (st.exitCode < 0)
-        if (!Move({CrowdMove::kWait, static_cast<int>(s)})) return false;
+      const int station = static_cast<int>(s);
+      while (stations_[s].started && stations_[s].exitCode < 0) {
+        const CrowdMove move = stations_[s].frozen ? CrowdMove::kGoOn : CrowdMove::kWait;
+        if (!Move({move, station})) return false;
+      }
     }
     return true;
   }
@@ -119,8 +114,10 @@ class CrowdPlay {
   bool Move(const CrowdStep& step) {
     Station& st = stations_[static_cast<size_t>(step.station)];
     if (step.move == CrowdMove::kRun || step.move == CrowdMove::kBehind) Start(st);
-    if (step.move == CrowdMove::kGoOn && st.frozen) {  // else refused before its stop
-      if (!ListTaken(st)) PutList(st.list);
+    // A station that has echoed nothing gets its list again, whether it
+    // opened it already or not; one that went on before its stop was refused.
+    if (step.move == CrowdMove::kGoOn && st.frozen) {
+      if (EchoedValues(st.child->Output(), program_.echoTag).empty()) PutList(st.list);
       st.frozen = false;
       st.child->Signal(SIGCONT);
     }
@@ -146,13 +143,6 @@ class CrowdPlay {
     std::rename((path + ".next").c_str(), path.c_str());
   }
 
-  bool ListTaken(const Station& st) const {
-    const std::string& out = st.child->Output();
-    return (st.stoppedOnce && AfterItsList(st.row.stop)) ||
-           !EchoedValues(out, program_.echoTag).empty() ||
-           out.find("Working on key") != std::string::npos;
-  }
-
   // Until `st` is frozen or has ended (or, `behind`, has the data file
   // open), reading every station's output meanwhile.
   bool WaitFor(Station& st, bool behind) {
@@ -163,7 +153,7 @@ class CrowdPlay {
     const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(kPatienceMs);
     while (std::chrono::steady_clock::now() < until) {
       for (Station& other : stations_)
-        if (other.started && other.exitCode < 0 && &other != &st) Note(other, other.child->Poll(0));
+        if (other.started && other.exitCode < 0 && &other != &st) Note(other, other.child->Poll(1));
       Note(st, st.child->Poll(1));
       if (st.frozen || st.exitCode >= 0) return true;
       if (behind && HoldsFile(st.child->Pid(), data)) return true;
