@@ -11,6 +11,7 @@
 #include "tests/support/files.h"
 #include "tests/support/program_child.h"
 #include "tests/tools/importer_support/busy_runs.h"
+#include "tests/tools/importer_support/other_station.h"
 #include "tests/tools/importer_support/stations.h"
 
 namespace importer_test {
@@ -20,6 +21,7 @@ using halbtest::ProgramChild;
 using State = ProgramChild::State;
 
 constexpr int kPatienceMs = 20000;  // a station that takes longer is stuck
+constexpr char kIdleDiaByte = 0;    // all that an idle DIA file holds
 
 // The fault plan that freezes a station at `stop`. Each aims at the first
 // operation of its kind on its file, which is where the lock is taken in
@@ -98,6 +100,7 @@ class CrowdPlay {
   bool Play() {
     for (const CrowdStep& step : scenario_.steps)
       if (!Move(step)) return false;
+    host_.reset();
     for (size_t s = 0; s < stations_.size(); ++s) {
       const int station = static_cast<int>(s);
       while (stations_[s].started && stations_[s].exitCode < 0) {
@@ -112,6 +115,7 @@ class CrowdPlay {
 
  private:
   bool Move(const CrowdStep& step) {
+    if (step.move >= CrowdMove::kHostSlot) return MoveHost(step.move);
     Station& st = stations_[static_cast<size_t>(step.station)];
     if (step.move == CrowdMove::kRun || step.move == CrowdMove::kBehind) Start(st);
     // A station that has echoed nothing gets its list again, whether it
@@ -122,6 +126,16 @@ class CrowdPlay {
       st.child->Signal(SIGCONT);
     }
     return WaitFor(st, step.move == CrowdMove::kBehind);
+  }
+
+  bool MoveHost(CrowdMove move) {
+    host_.reset();
+    if (move == CrowdMove::kHostLetsGo) return true;
+    const std::string dia = folder_ + "/" + program_.importer.File(".DIA");
+    if (!halbtest::FileExists(dia)) halbtest::WriteFile(dia, std::string(1, kIdleDiaByte));
+    host_ = std::make_unique<HeldSlot>(dia, move == CrowdMove::kHostSlot ? kOtherStationSlot : 0);
+    if (!host_->held()) failure = "the host could not take its byte of the DIA file";
+    return host_->held();
   }
 
   void Start(Station& st) {
@@ -171,6 +185,7 @@ class CrowdPlay {
   const CrowdScenario& scenario_;
   std::string folder_;
   std::vector<Station> stations_;
+  std::unique_ptr<HeldSlot> host_;
 };
 
 // The blocks that a station's output echoes and reports as not stored
@@ -258,7 +273,9 @@ std::string PlayCrowd(const CrowdProgram& program, const CrowdScenario& scenario
   if (!crowd.Play()) text = crowd.failure + "\n";
   const std::vector<Station>& stations = crowd.stations();
   for (const Station& st : stations) {
-    const bool first = &st == &stations[static_cast<size_t>(scenario.steps[0].station)];
+    const CrowdStep& start = scenario.steps[0];
+    const bool first =
+        start.move == CrowdMove::kRun && &st == &stations[static_cast<size_t>(start.station)];
     if (!st.started) continue;
     if (std::string v = CheckStation(program, st, first); !v.empty())
       text += "station " + std::to_string(st.number) + " " + v + "\n";

@@ -41,6 +41,12 @@ enum class CrowdMove {
   kBehind,  // starts it; waits until it has the data file open, is frozen or has ended
   kGoOn,    // lets it go on; waits until it has ended or is frozen again
   kWait,    // waits until it is frozen or has ended
+  // The host on another station (played by the test, `station` unused)
+  // shows itself in the DIA file, made idle when absent: it holds its slot
+  // of the station table, or the open byte, until it lets go.
+  kHostSlot,
+  kHostOpenByte,
+  kHostLetsGo,
 };
 struct CrowdStep {
   CrowdMove move;

@@ -70,7 +70,7 @@ std::vector<CrowdScenario> BesideRows() {
   };
 }
 
-std::vector<CrowdScenario> ThreeStationRows() {
+std::vector<CrowdScenario> MoreStationRows() {
   using enum StopAt;
   return {
       // The rebuild's mark let go while a station waits for the mark of
@@ -84,6 +84,21 @@ std::vector<CrowdScenario> ThreeStationRows() {
        false,
        {{kNetwork, kRebuildMark, kStores}, {kNetwork, kOpenMark, kStores}},
        {Run(0), Behind(1), GoOn(0), Wait(1), GoOn(1)}},
+      // The host on another station holds its slot, or the open byte, while
+      // a run starts: a single station stays out, a station of the network
+      // finds the fileblock busy.
+      {"HostSlotThenSingle",
+       false,
+       {{kSingle, kNowhere, kRefused}},
+       {{CrowdMove::kHostSlot, 0}, Run(0), {CrowdMove::kHostLetsGo, 0}}},
+      {"HostOpenByteThenSingle",
+       false,
+       {{kSingle, kNowhere, kRefused}},
+       {{CrowdMove::kHostOpenByte, 0}, Run(0), {CrowdMove::kHostLetsGo, 0}}},
+      {"HostSlotThenNetwork",
+       false,
+       {{kNetwork, kNowhere, kRefused}},
+       {{CrowdMove::kHostSlot, 0}, Run(0), {CrowdMove::kHostLetsGo, 0}}},
       // Three at once: a station frozen in its store, one frozen at its
       // open beside it, a third run to its end, then each goes on (the one
       // frozen before the mark of its open may get in once the first has
@@ -120,7 +135,7 @@ CrowdStation RandomStation(std::mt19937& random) {
 
 std::vector<CrowdScenario> CrowdScenarios() {
   std::vector<CrowdScenario> table = BesideRows();
-  for (CrowdScenario& row : ThreeStationRows()) table.push_back(row);
+  for (CrowdScenario& row : MoreStationRows()) table.push_back(row);
   return table;
 }
 
