@@ -269,9 +269,9 @@ std::string PlayCrowd(const CrowdProgram& program, const CrowdScenario& scenario
   }
   const std::multiset<std::string> before = program.stored(folder);
   CrowdPlay crowd(program, scenario, folder);
-  std::string text;
-  if (!crowd.Play()) text = crowd.failure + "\n";
   const std::vector<Station>& stations = crowd.stations();
+  if (!crowd.Play()) return crowd.failure + "\n" + Log(program, stations);  // each killed
+  std::string text;
   for (const Station& st : stations) {
     const CrowdStep& start = scenario.steps[0];
     const bool first =
