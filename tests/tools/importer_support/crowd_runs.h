@@ -77,8 +77,8 @@ struct CrowdProgram {
 };
 
 // Plays `scenario` in `folder` and checks it: every station ends by itself
-// with exit code 0 or 1, each frozen where its row says (the first one
-// always); a station refused stores nothing; exit code 0 means the whole
+// within 20 s of each move with exit code 0 or 1; the first one started is
+// frozen where its row says; a station refused stores nothing; exit code 0 means the whole
 // list stored or the busy question answered N; after the clean run (exit
 // code 0) every stored block and every block that a run echoed without
 // reporting it not stored is there exactly once, nothing else is, and the

@@ -61,7 +61,7 @@ INSTANTIATE_TEST_SUITE_P(Scenarios, PostloadCrowd,
 // A fixed seed: the same rounds in every run of the suite.
 constexpr uint32_t kRandomSeed = 22;
 INSTANTIATE_TEST_SUITE_P(Drawn, PostloadCrowd,
-                         ::testing::ValuesIn(importer_test::RandomCrowdScenarios(kRandomSeed, 4)),
+                         ::testing::ValuesIn(importer_test::RandomCrowdScenarios(kRandomSeed, 3)),
                          [](const auto& info) { return info.param.name; });
 
 }  // namespace

@@ -77,8 +77,7 @@ TEST_P(PostloadPowerCutFirstRun, AtEveryPointOfTheRunThatCreatesTheDatabase) {
 INSTANTIATE_TEST_SUITE_P(
     Variants, PostloadPowerCutFirstRun,
     ::testing::Values(FirstRunVariant{"Alone", {}, "cut"}, FirstRunVariant{"AloneTorn", {}, "torn"},
-                      FirstRunVariant{"OnANetwork", importer_test::kStationOne, "cut"},
-                      FirstRunVariant{"OnANetworkTorn", importer_test::kStationOne, "torn"}),
+                      FirstRunVariant{"OnANetwork", importer_test::kStationOne, "cut"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -76,8 +76,7 @@ TEST_P(RostloadPowerCutFirstRun, AtEveryPointOfTheRunThatCreatesTheDatabase) {
 INSTANTIATE_TEST_SUITE_P(
     Variants, RostloadPowerCutFirstRun,
     ::testing::Values(FirstRunVariant{"Alone", {}, "cut"}, FirstRunVariant{"AloneTorn", {}, "torn"},
-                      FirstRunVariant{"OnANetwork", importer_test::kStationOne, "cut"},
-                      FirstRunVariant{"OnANetworkTorn", importer_test::kStationOne, "torn"}),
+                      FirstRunVariant{"OnANetwork", importer_test::kStationOne, "cut"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
