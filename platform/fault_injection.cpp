@@ -196,11 +196,6 @@ uint16_t FaultAfter(uint16_t result) {
   return result;
 }
 
-uint16_t FaultCheck(FileOpKind kind) {
-  if (!Armed(kind) || !gPlan.file.empty()) return 0;
-  return Fire();
-}
-
 uint16_t FaultCheck(FileOpKind kind, int handle) {
   if (!Armed(kind)) return 0;
   if (!gPlan.file.empty() && !IsPlanFile(PathOfHandle(handle))) return 0;

@@ -92,9 +92,7 @@ enum class FileOpKind : uint8_t { kRead, kChange, kCommit, kLock, kMark, kOpen, 
 // Called first by every counted operation. Returns 0 to go on, or the DOS
 // code the operation must return without doing anything; does not return
 // when the plan ends the process here. The operation works on the file of
-// `handle`, on the file `name`, or (first form) on no file a plan can aim
-// at.
-uint16_t FaultCheck(FileOpKind kind);
+// `handle` or on the file `name`.
 uint16_t FaultCheck(FileOpKind kind, int handle);
 uint16_t FaultCheck(FileOpKind kind, const std::string& name);
 // Called last by every counted operation with the code it returns, which
