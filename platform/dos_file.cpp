@@ -122,9 +122,9 @@ uint16_t DosCreate(const std::string& name, DosHandle& handle) {
   std::string path = HostPath(name);
   NoteReplaced(path);
   int fd = open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, kNewFileMode);
-  if (fd < 0) return OpenError(path);
+  if (fd < 0) return FaultAfter(OpenError(path));
   handle = fd;
-  return kDosOk;
+  return FaultAfter(kDosOk);
 }
 
 uint16_t DosCreatePrivate(const std::string& name, DosHandle& handle) {
@@ -160,11 +160,11 @@ uint16_t DosCreatePrivate(const std::string& name, DosHandle& handle) {
 uint16_t DosCreateNew(const std::string& name, DosHandle& handle) {
   if (uint16_t fault = FaultCheck(FileOpKind::kChange, name)) return fault;
   std::string path = HostPath(name);
-  if (Exists(path)) return kDosFileExists;
+  if (Exists(path)) return FaultAfter(kDosFileExists);
   int fd = open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, kNewFileMode);
-  if (fd < 0) return errno == EEXIST ? kDosFileExists : OpenError(path);
+  if (fd < 0) return FaultAfter(errno == EEXIST ? kDosFileExists : OpenError(path));
   handle = fd;
-  return kDosOk;
+  return FaultAfter(kDosOk);
 }
 
 bool DosIsFileNamed(DosHandle handle, const std::string& name) {
@@ -179,50 +179,51 @@ uint16_t DosOpen(const std::string& name, uint8_t mode, DosHandle& handle) {
   if (uint16_t fault = FaultCheck(FileOpKind::kOpen, name)) return fault;
   std::string path = HostPath(name);
   struct stat st;
-  if (stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return kDosAccessDenied;
+  if (stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return FaultAfter(kDosAccessDenied);
   int fd = open(path.c_str(), flags | O_CLOEXEC);
-  if (fd < 0) return OpenError(path);
+  if (fd < 0) return FaultAfter(OpenError(path));
   handle = fd;
-  return kDosOk;
+  return FaultAfter(kDosOk);
 }
 
 uint16_t DosClose(DosHandle handle) {
   if (handle < 0) return kDosInvalidHandle;
   if (uint16_t fault = FaultCheck(FileOpKind::kClose, handle)) return fault;
   NoteClose(handle);
-  return close(handle) == 0 ? kDosOk : LastError();
+  return FaultAfter(close(handle) == 0 ? kDosOk : LastError());
 }
 
 uint16_t DosDelete(const std::string& name) {
   if (uint16_t fault = FaultCheck(FileOpKind::kChange, name)) return fault;
   std::string path = HostPath(name);
   struct stat st;
-  if (lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return kDosAccessDenied;
+  if (lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return FaultAfter(kDosAccessDenied);
   NoteReplaced(path);
-  return unlink(path.c_str()) == 0 ? kDosOk : OpenError(path);
+  return FaultAfter(unlink(path.c_str()) == 0 ? kDosOk : OpenError(path));
 }
 
 uint16_t DosRename(const std::string& oldName, const std::string& newName) {
   if (uint16_t fault = FaultCheck(FileOpKind::kChange, oldName)) return fault;
   std::string from = HostPath(oldName);
   std::string to = HostPath(newName);
-  if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return kDosOk;
-  if (errno == EEXIST) return kDosAccessDenied;
+  if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
+    return FaultAfter(kDosOk);
+  if (errno == EEXIST) return FaultAfter(kDosAccessDenied);
   if (errno == EINVAL || errno == ENOSYS) {
     // A file system without the no-replace form: check first, then rename.
-    if (Exists(to)) return kDosAccessDenied;
-    if (rename(from.c_str(), to.c_str()) == 0) return kDosOk;
+    if (Exists(to)) return FaultAfter(kDosAccessDenied);
+    if (rename(from.c_str(), to.c_str()) == 0) return FaultAfter(kDosOk);
   }
-  return OpenError(from);
+  return FaultAfter(OpenError(from));
 }
 
 uint16_t DosSeek(DosHandle handle, int64_t offset, DosSeekFrom from, uint32_t& position) {
   if (uint16_t fault = FaultCheck(FileOpKind::kSeek, handle)) return fault;
   int whence = from == kFromStart ? SEEK_SET : (from == kFromCurrent ? SEEK_CUR : SEEK_END);
   off_t result = lseek(handle, static_cast<off_t>(offset), whence);
-  if (result < 0) return LastError();
+  if (result < 0) return FaultAfter(LastError());
   position = static_cast<uint32_t>(result);
-  return kDosOk;
+  return FaultAfter(kDosOk);
 }
 
 uint16_t DosFileSize(DosHandle handle, uint32_t& size) {
@@ -256,7 +257,8 @@ uint16_t DosRead(DosHandle handle, void* buffer, uint32_t count, uint32_t& done)
   done = 0;
   if (uint16_t fault = FaultCheck(FileOpKind::kRead, handle)) return fault;
   char* p = static_cast<char*>(buffer);
-  return MoveAll([&](uint32_t at) { return read(handle, p + at, count - at); }, count, done, false);
+  return FaultAfter(
+      MoveAll([&](uint32_t at) { return read(handle, p + at, count - at); }, count, done, false));
 }
 
 uint16_t DosWrite(DosHandle handle, const void* buffer, uint32_t count, uint32_t& done) {
@@ -265,11 +267,12 @@ uint16_t DosWrite(DosHandle handle, const void* buffer, uint32_t count, uint32_t
   NoteWrite(handle, -1, count);
   if (count == 0) {
     off_t here = lseek(handle, 0, SEEK_CUR);
-    if (here < 0 || ftruncate(handle, here) != 0) return LastError();
-    return kDosOk;
+    if (here < 0 || ftruncate(handle, here) != 0) return FaultAfter(LastError());
+    return FaultAfter(kDosOk);
   }
   const char* p = static_cast<const char*>(buffer);
-  return MoveAll([&](uint32_t at) { return write(handle, p + at, count - at); }, count, done, true);
+  return FaultAfter(
+      MoveAll([&](uint32_t at) { return write(handle, p + at, count - at); }, count, done, true));
 }
 
 uint16_t DosReadAt(DosHandle handle, uint32_t position, void* buffer, uint32_t count,
@@ -277,9 +280,9 @@ uint16_t DosReadAt(DosHandle handle, uint32_t position, void* buffer, uint32_t c
   done = 0;
   if (uint16_t fault = FaultCheck(FileOpKind::kRead, handle)) return fault;
   char* p = static_cast<char*>(buffer);
-  return MoveAll(
-      [&](uint32_t at) { return pread(handle, p + at, count - at, off_t{position} + at); }, count,
-      done, false);
+  return FaultAfter(
+      MoveAll([&](uint32_t at) { return pread(handle, p + at, count - at, off_t{position} + at); },
+              count, done, false));
 }
 
 uint16_t DosWriteAt(DosHandle handle, uint32_t position, const void* buffer, uint32_t count,
@@ -288,19 +291,19 @@ uint16_t DosWriteAt(DosHandle handle, uint32_t position, const void* buffer, uin
   if (uint16_t fault = FaultCheck(FileOpKind::kChange, handle)) return fault;
   if (count > 0) NoteWrite(handle, position, count);
   const char* p = static_cast<const char*>(buffer);
-  return MoveAll(
-      [&](uint32_t at) { return pwrite(handle, p + at, count - at, off_t{position} + at); }, count,
-      done, true);
+  return FaultAfter(
+      MoveAll([&](uint32_t at) { return pwrite(handle, p + at, count - at, off_t{position} + at); },
+              count, done, true));
 }
 
 uint16_t DosCommit(DosHandle handle) {
   if (uint16_t fault = FaultCheck(FileOpKind::kCommit, handle)) return fault;
   if (fsync(handle) != 0) {
     // A file that cannot be synchronised: the commit call is not offered.
-    return errno == EINVAL ? kDosInvalidFunction : LastError();
+    return FaultAfter(errno == EINVAL ? kDosInvalidFunction : LastError());
   }
   NoteCommit(handle);
-  return kDosOk;
+  return FaultAfter(kDosOk);
 }
 
 // Counted on the folder, so that a plan aimed at a file passes it over.
@@ -320,10 +323,10 @@ uint16_t DosCommitFolder(const std::string& name) {
 uint16_t DosDuplicate(DosHandle handle, DosHandle& copy) {
   if (uint16_t fault = FaultCheck(FileOpKind::kOpen, handle)) return fault;
   int fd = fcntl(handle, F_DUPFD_CLOEXEC, 0);
-  if (fd < 0) return LastError();
+  if (fd < 0) return FaultAfter(LastError());
   NoteDuplicate(fd);
   copy = fd;
-  return kDosOk;
+  return FaultAfter(kDosOk);
 }
 
 bool DosFileExists(const std::string& name) {

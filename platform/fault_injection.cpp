@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdlib>
 
 #include "platform/power_cut.h"
@@ -9,8 +10,8 @@
 namespace platform {
 namespace {
 
-enum class Counted : uint8_t { kAll, kEverything, kChanges, kDurable, kLocks, kCommits };
-enum class Action : uint8_t { kFail, kExit, kCut, kTorn };
+enum class Counted : uint8_t { kAll, kEverything, kChanges, kDurable, kLocks, kRegions, kCommits };
+enum class Action : uint8_t { kFail, kExit, kCut, kTorn, kStop };
 
 struct FaultPlan {
   bool armed = false;
@@ -25,6 +26,9 @@ struct FaultPlan {
 
 FaultPlan gPlan;
 bool gLoaded = false;
+// A stop plan's operation has been let through: the stop waits for its
+// result.
+bool gStopPending = false;
 
 bool ParseNumber(const std::string& text, uint64_t& value) {
   if (text.empty() || text.size() > 18) return false;
@@ -50,6 +54,9 @@ bool ParseCounted(char letter, Counted& counted) {
     case 'l':
       counted = Counted::kLocks;
       return true;
+    case 'r':
+      counted = Counted::kRegions;
+      return true;
     case 'c':
       counted = Counted::kCommits;
       return true;
@@ -74,6 +81,7 @@ bool ParseAction(const std::string& what, FaultPlan& out) {
   if (what == "exit") return out.action = Action::kExit, true;
   if (what == "cut") return out.action = Action::kCut, true;
   if (what == "torn") return out.action = Action::kTorn, true;
+  if (what == "stop") return out.action = Action::kStop, true;
   uint64_t code = 0;
   if (!ParseNumber(what, code) || code == 0 || code > UINT16_MAX) return false;
   out.code = static_cast<uint16_t>(code);
@@ -104,13 +112,15 @@ bool Counts(Counted counted, FileOpKind kind) {
       return kind == FileOpKind::kRead || kind == FileOpKind::kChange ||
              kind == FileOpKind::kCommit;
     case Counted::kEverything:
-      return kind != FileOpKind::kLock;
+      return kind != FileOpKind::kLock && kind != FileOpKind::kMark;
     case Counted::kChanges:
       return kind == FileOpKind::kChange;
     case Counted::kDurable:
       return kind == FileOpKind::kChange || kind == FileOpKind::kCommit;
     case Counted::kLocks:
       return kind == FileOpKind::kLock;
+    case Counted::kRegions:
+      return kind == FileOpKind::kLock || kind == FileOpKind::kMark;
     case Counted::kCommits:
       return kind == FileOpKind::kCommit;
   }
@@ -146,6 +156,7 @@ bool Armed(FileOpKind kind) {
 uint16_t Fire() {
   if (++gPlan.count < gPlan.at) return 0;
   if (!gPlan.repeat) gPlan.armed = false;
+  if (gPlan.action == Action::kStop) return gStopPending = true, 0;
   if (gPlan.action == Action::kExit) _exit(kFaultExitCode);
   if (gPlan.action != Action::kFail) CutPower(gPlan.action == Action::kTorn);
   return gPlan.code;
@@ -155,6 +166,7 @@ uint16_t Fire() {
 
 bool ArmFault(const std::string& plan) {
   gLoaded = true;
+  gStopPending = false;
   bool read = Parse(plan, gPlan);
   if (!read) gPlan = FaultPlan{};
   PowerCutKeep(gPlan.armed && (gPlan.action == Action::kCut || gPlan.action == Action::kTorn));
@@ -170,9 +182,18 @@ uint64_t FaultCount() {
   return gPlan.count;
 }
 
-uint16_t FaultCheck(FileOpKind kind) {
-  if (!Armed(kind) || !gPlan.file.empty()) return 0;
-  return Fire();
+// A stop waits for an operation that succeeds: a failed one hands the stop
+// on to the next counted operation.
+uint16_t FaultAfter(uint16_t result) {
+  if (!gStopPending) return result;
+  gStopPending = false;
+  if (result == 0) {
+    std::raise(SIGSTOP);
+  } else {
+    gPlan.armed = true;
+    gPlan.at = gPlan.count + 1;
+  }
+  return result;
 }
 
 uint16_t FaultCheck(FileOpKind kind, int handle) {

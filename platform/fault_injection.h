@@ -1,7 +1,8 @@
 // The fault-injection seam of the platform's file operations: a test can
 // make the N-th file operation of the process fail with a chosen DOS
-// error, end the process at once at that operation, or cut the power
-// there. Compiled into every build; inert unless armed.
+// error, end the process at once at that operation, cut the power there,
+// or freeze the process right after it. Compiled into every build; inert
+// unless armed.
 //
 // Armed by the environment variable HALB_FAULT (read at the first counted
 // operation, or again by ArmFaultFromEnvironment) or by ArmFault. A plan
@@ -21,12 +22,19 @@
 //                sector boundary inside it stay written (a write within one
 //                sector stays whole), the rest of it and every earlier
 //                uncommitted write of the file are taken back
+//   <N>:stop     the process stops itself (SIGSTOP) right after the N-th
+//                counted operation has succeeded, before it returns; a
+//                failed N-th operation hands the stop on to the next counted
+//                one. The process holds what that operation took (a region
+//                lock, a file made) and nothing after it has happened; a
+//                test waits for the stop (waitpid with WUNTRACED), works
+//                beside the frozen process and lets it go on with SIGCONT
 //   <N>+:<code>  the N-th and every later counted operation fail
 //   ...@<name>   only operations on the file of that name count (its last
 //                path part, ignoring ASCII case: "w1+:29@USRSFIL.DAT" fails
-//                every change of the data file; a rename counts for its old
-//                name); an operation whose file is unknown (the region
-//                locks) does not count
+//                every change of the data file, "l1:stop@USRSFIL.DIA" stops
+//                after the first region lock of the DIA file; a rename
+//                counts for its old name)
 //
 // N counts from 1, from the start of the process or from the last arming.
 // An optional letter before N chooses what is counted:
@@ -44,6 +52,8 @@
 //           cut leaves can differ (a cut between two commits of different
 //           files too)
 //   l       only the region locks: DosLockRegion and DosUnlockRegion
+//   r       the region locks and the shared marks (DosShareRegion): every
+//           call that takes or lets go of a byte range
 //   c       only DosCommit and DosCommitFolder (a benchmark counts commits
 //           this way)
 //
@@ -81,16 +91,17 @@ namespace platform {
 
 constexpr int kFaultExitCode = 86;
 
-enum class FileOpKind : uint8_t { kRead, kChange, kCommit, kLock, kOpen, kSeek, kClose };
+enum class FileOpKind : uint8_t { kRead, kChange, kCommit, kLock, kMark, kOpen, kSeek, kClose };
 
 // Called first by every counted operation. Returns 0 to go on, or the DOS
 // code the operation must return without doing anything; does not return
 // when the plan ends the process here. The operation works on the file of
-// `handle`, on the file `name`, or (first form) on no file a plan can aim
-// at.
-uint16_t FaultCheck(FileOpKind kind);
+// `handle` or on the file `name`.
 uint16_t FaultCheck(FileOpKind kind, int handle);
 uint16_t FaultCheck(FileOpKind kind, const std::string& name);
+// Called last by every counted operation with the code it returns, which
+// it gives back; a stop plan stops the process here.
+uint16_t FaultAfter(uint16_t result);
 
 // Arms the seam with a plan written as HALB_FAULT is; an empty plan
 // disarms it. False (and disarmed) for a plan that cannot be read.

@@ -24,17 +24,18 @@ uint16_t SetLock(DosHandle handle, short type, uint32_t offset, uint32_t length)
 }  // namespace
 
 uint16_t DosLockRegion(DosHandle handle, uint32_t offset, uint32_t length) {
-  if (uint16_t fault = FaultCheck(FileOpKind::kLock)) return fault;
-  if (length == 0) return kDosOk;
+  if (uint16_t fault = FaultCheck(FileOpKind::kLock, handle)) return fault;
+  if (length == 0) return FaultAfter(kDosOk);
   uint16_t code = SetLock(handle, F_WRLCK, offset, length);
   // A read-only handle: a read lock, which excludes every write lock.
   if (code == kDosInvalidHandle && handle >= 0) code = SetLock(handle, F_RDLCK, offset, length);
-  return code;
+  return FaultAfter(code);
 }
 
 uint16_t DosShareRegion(DosHandle handle, uint32_t offset, uint32_t length) {
-  if (length == 0) return kDosOk;
-  return SetLock(handle, F_RDLCK, offset, length);
+  if (uint16_t fault = FaultCheck(FileOpKind::kMark, handle)) return fault;
+  if (length == 0) return FaultAfter(kDosOk);
+  return FaultAfter(SetLock(handle, F_RDLCK, offset, length));
 }
 
 uint16_t DosHoldRegion(DosHandle handle, uint32_t offset, uint32_t length) {
@@ -43,9 +44,9 @@ uint16_t DosHoldRegion(DosHandle handle, uint32_t offset, uint32_t length) {
 }
 
 uint16_t DosUnlockRegion(DosHandle handle, uint32_t offset, uint32_t length) {
-  if (uint16_t fault = FaultCheck(FileOpKind::kLock)) return fault;
-  if (length == 0) return kDosOk;
-  return SetLock(handle, F_UNLCK, offset, length);
+  if (uint16_t fault = FaultCheck(FileOpKind::kLock, handle)) return fault;
+  if (length == 0) return FaultAfter(kDosOk);
+  return FaultAfter(SetLock(handle, F_UNLCK, offset, length));
 }
 
 }  // namespace platform

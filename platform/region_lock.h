@@ -24,7 +24,8 @@ uint16_t DosUnlockRegion(DosHandle handle, uint32_t offset, uint32_t length);
 // hold one together, and each of them keeps every exclusive lock of another
 // handle out (33 while another handle holds the bytes exclusively). The
 // engine marks an open data file this way; the mark is no DOS call, so the
-// fault seam does not count it. It goes with the handle when it is closed.
+// fault seam counts it only among the regions ("r"), not among the locks.
+// It goes with the handle when it is closed.
 uint16_t DosShareRegion(DosHandle handle, uint32_t offset, uint32_t length);
 // The exclusive form of that mark: no other handle may hold any of the
 // bytes, shared or not (33 otherwise). A station that has a fileblock open

@@ -2,13 +2,16 @@
 // the aiming and counting of plans.
 #include "platform/fault_injection.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <string>
 
 #include "platform/dos_file.h"
+#include "platform/region_lock.h"
 #include "tests/support/files.h"
 #include "tests/support/scratch_folder.h"
 
@@ -185,8 +188,64 @@ TEST_F(FaultSeam, LetterAAlsoCountsOpenSeekAndClose) {
   }
 }
 
+// True when another open file may not take byte `offset` of `path`.
+bool ByteHeldElsewhere(const std::string& path, off_t offset) {
+  int fd = open(path.c_str(), O_RDWR | O_CLOEXEC);
+  struct flock lock = {};
+  lock.l_type = F_WRLCK;
+  lock.l_whence = SEEK_SET;
+  lock.l_start = offset;
+  lock.l_len = 1;
+  bool held = fd >= 0 && fcntl(fd, F_OFD_SETLK, &lock) != 0;
+  if (fd >= 0) close(fd);
+  return held;
+}
+
+// The child's operations: a delete that fails (w1), a create (w2), a lock
+// (l1, r1), a shared mark (r2), a write (w3).
+bool StopScenario(const std::string& f, const std::string& g) {
+  DosHandle fh = kNoHandle, gh = kNoHandle;
+  uint32_t done = 0;
+  return DosOpen(f, kReadWrite, fh) == kDosOk && DosDelete(f + ".missing") != kDosOk &&
+         DosCreate(g, gh) == kDosOk && DosLockRegion(fh, 0, 1) == kDosOk &&
+         DosShareRegion(fh, 100, 1) == kDosOk && DosWrite(gh, "x", 1, done) == kDosOk;
+}
+
+TEST_F(FaultSeam, StopFreezesRightAfterTheOperationThatSucceeds) {
+  struct Case {
+    const char* plan;
+    std::string g;
+    bool lockHeld, markHeld;
+  };
+  const Case cases[] = {
+      {"w1:stop", "", false, false},  // the failed delete hands the stop on to the create
+      {"w2:stop", "", false, false}, {"l1:stop@F", "", true, false}, {"r1:stop", "", true, false},
+      {"r2:stop@f", "", true, true}, {"w3:stop", "x", true, true},
+  };
+  // At the stop: G's bytes, F's byte 0 (locked) and byte 100 (shared) held.
+  for (const Case& c : cases) {
+    std::remove(F("G").c_str());
+    pid_t pid = fork();
+    if (pid == 0) {
+      if (!ArmFault(c.plan)) _exit(1);
+      _exit(StopScenario(F(), F("G")) ? 0 : 2);
+    }
+    int status = 0;
+    waitpid(pid, &status, WUNTRACED);
+    const bool stopped = WIFSTOPPED(status);
+    EXPECT_TRUE(stopped) << c.plan;
+    EXPECT_EQ(DosFileExists(F("G")) ? dir_.Read("G") : "<none>", c.g) << c.plan;
+    EXPECT_EQ(ByteHeldElsewhere(F(), 0), c.lockHeld) << c.plan;
+    EXPECT_EQ(ByteHeldElsewhere(F(), 100), c.markHeld) << c.plan;
+    kill(pid, SIGCONT);
+    if (stopped) waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << c.plan;
+    EXPECT_EQ(dir_.Read("G"), "x") << c.plan;
+  }
+}
+
 TEST_F(FaultSeam, PlansThatCannotBeRead) {
-  for (const char* plan : {"x1:5", "w0:5", "w1:0", "w1+:cut", "w1:5@", "1", "w1:torn2"})
+  for (const char* plan : {"x1:5", "w0:5", "w1:0", "w1+:cut", "w1+:stop", "w1:5@", "1", "w1:torn2"})
     EXPECT_FALSE(ArmFault(plan)) << plan;
 }
 

@@ -98,11 +98,30 @@ void ProgramChild::CloseInput() {
 }
 
 void ProgramChild::Kill() {
-  if (pid_ > 0) kill(pid_, SIGKILL);
+  if (pid_ > 0 && !reaped_) kill(pid_, SIGKILL);
+  stopped_ = false;
 }
 
 void ProgramChild::Signal(int signal) {
   if (pid_ > 0) kill(pid_, signal);
+  if (signal == SIGCONT || signal == SIGKILL) stopped_ = false;
+}
+
+ProgramChild::State ProgramChild::Poll(int ms) {
+  ReadFor(ms);
+  if (reaped_) return State::kEnded;
+  if (pid_ <= 0) return State::kEnded;
+  int status = 0;
+  if (!stopped_ && waitpid(pid_, &status, WNOHANG | WUNTRACED) == pid_) {
+    if (WIFSTOPPED(status)) {
+      stopped_ = true;
+    } else {
+      reaped_ = true;
+      status_ = status;
+      return State::kEnded;
+    }
+  }
+  return stopped_ ? State::kStopped : State::kRunning;
 }
 
 int ProgramChild::Wait() {
@@ -110,8 +129,8 @@ int ProgramChild::Wait() {
   while (ReadSome(kPatienceMs) == Read::kData) {
   }
   if (pid_ <= 0) return -1;
-  int status = 0;
-  waitpid(pid_, &status, 0);
+  int status = status_;
+  if (!reaped_) waitpid(pid_, &status, 0);
   pid_ = -1;
   return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }

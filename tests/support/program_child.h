@@ -29,6 +29,11 @@ class ProgramChild {
   void Kill();
   // Sends `signal` to the child (SIGSTOP freezes it, SIGCONT lets it go on).
   void Signal(int signal);
+  // Reads what the child wrote within `ms` milliseconds and tells whether
+  // it runs, is stopped (by a signal or a stop plan of the fault seam; until
+  // SIGCONT) or has ended (its exit code is kept for Wait).
+  enum class State { kRunning, kStopped, kEnded };
+  State Poll(int ms);
   // Reads the rest of the output and waits: the exit code, or 128 + the
   // signal that ended the child.
   int Wait();
@@ -42,7 +47,10 @@ class ProgramChild {
   pid_t pid_ = -1;
   int in_ = -1;
   int out_ = -1;
-  bool ended_ = false;
+  bool ended_ = false;    // the end of the output
+  bool stopped_ = false;  // reported stopped, not yet let go on
+  bool reaped_ = false;   // ended, with `status_`
+  int status_ = 0;
   std::string output_;
 };
 

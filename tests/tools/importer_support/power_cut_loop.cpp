@@ -105,12 +105,14 @@ void ExpectEveryCutRecovered(const PowerCutImport& import, const std::string& st
   std::printf("%s: %d power cuts\n", label.c_str(), figures.points);
 }
 
-void ExpectEveryCutOfAFirstRunRecovered(const PowerCutImport& import, const std::string& action,
-                                        const std::string& label) {
-  halbtest::ScratchFolder none;
-  const PowerCutFigures figures = CutEveryPoint(import, none.Path(), action, 1);
-  EXPECT_GT(figures.points, 4 * import.blocks);
-  std::printf("%s: %d power cuts\n", label.c_str(), figures.points);
+void ExpectEveryFirstRunCutRecovered(const PowerCutImport& import, const std::string& action,
+                                     const std::string& label) {
+  halbtest::ScratchFolder nothing;  // no database to copy
+  const PowerCutFigures figures = CutEveryPoint(import, nothing.Path(), action, 1);
+  if (!::testing::Test::HasFailure()) {
+    EXPECT_GT(figures.points, 4 * import.blocks);
+  }
+  std::printf("%s: %d power cuts of a first run\n", label.c_str(), figures.points);
 }
 
 }  // namespace importer_test

@@ -59,11 +59,12 @@ std::vector<PowerCutVariant> PowerCutVariants();
 void ExpectEveryCutRecovered(const PowerCutImport& import, const std::string& storedList,
                              const std::string& action, const std::string& label);
 
-// The first run, from no database: the power cut at each change and
-// commit of its create, its import and its rebuild, plain or torn; after
-// each cut the recovery runs as CutEveryPoint's do. `import.check` is
-// given a database that stored nothing before the list.
-void ExpectEveryCutOfAFirstRunRecovered(const PowerCutImport& import, const std::string& action,
-                                        const std::string& label);
+// The first run, which creates the database: the folder holds only the
+// list, and every point of the run is cut (stride 1), its create included;
+// after each cut the runs of ExpectRecovered must end with exit code 0 and
+// leave every block once, so that no cut leaves a database that later runs
+// refuse run after run. `label` heads the figure printed.
+void ExpectEveryFirstRunCutRecovered(const PowerCutImport& import, const std::string& action,
+                                     const std::string& label);
 
 }  // namespace importer_test

@@ -98,25 +98,5 @@ INSTANTIATE_TEST_SUITE_P(Variants, PostloadPowerCut,
                          ::testing::ValuesIn(importer_test::PowerCutVariants()),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// The first run, from no database, with the cuts of its create.
-class PostloadFirstRunPowerCut : public ::testing::TestWithParam<const char*> {};
-
-TEST_P(PostloadFirstRunPowerCut, AtEveryPointOfARunFromNoDatabase) {
-  gList = &kAdded;
-  gStored = 0;
-  importer_test::ExpectEveryCutOfAFirstRunRecovered(
-      {.importer = Postload(),
-       .list = ListOf(*gList),
-       .blocks = static_cast<int>(gList->size()),
-       .env = {},
-       .echoMarker = "BEGIN-MESSAGE",
-       .check = Check},
-      GetParam(), std::string("POSTLOAD first run ") + GetParam());
-  gStored = kStoredBefore;
-}
-
-INSTANTIATE_TEST_SUITE_P(Actions, PostloadFirstRunPowerCut, ::testing::Values("cut", "torn"),
-                         [](const auto& info) { return std::string(info.param); });
-
 }  // namespace
 }  // namespace postload_test

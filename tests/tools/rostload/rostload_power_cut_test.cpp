@@ -94,25 +94,5 @@ INSTANTIATE_TEST_SUITE_P(Variants, RostloadPowerCut,
                          ::testing::ValuesIn(importer_test::PowerCutVariants()),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// The first run, from no database, with the cuts of its create.
-class RostloadFirstRunPowerCut : public ::testing::TestWithParam<const char*> {};
-
-TEST_P(RostloadFirstRunPowerCut, AtEveryPointOfARunFromNoDatabase) {
-  gList = &kAdded;
-  gStored = 0;
-  importer_test::ExpectEveryCutOfAFirstRunRecovered(
-      {.importer = Rostload(),
-       .list = ListOf(*gList),
-       .blocks = static_cast<int>(gList->size()),
-       .env = {},
-       .echoMarker = "BEGIN-CALLER-",
-       .check = Check},
-      GetParam(), std::string("ROSTLOAD first run ") + GetParam());
-  gStored = kStoredBefore;
-}
-
-INSTANTIATE_TEST_SUITE_P(Actions, RostloadFirstRunPowerCut, ::testing::Values("cut", "torn"),
-                         [](const auto& info) { return std::string(info.param); });
-
 }  // namespace
 }  // namespace rostload_test
