@@ -10,6 +10,7 @@
 #include <filesystem>
 
 #include "common/caller_rec.h"
+#include "common/message_rec.h"
 #include "tests/support/files.h"
 #include "tests/support/scratch_folder.h"
 #include "tests/tools/isamtool/caller_base.h"
@@ -154,6 +155,34 @@ TEST_F(IsamtoolOutput, AnLstExportNamesWhatTheListCannotCarry) {
   }
   EXPECT_EQ(lines, 20u * 37u);  // BEGIN, 34 tags, END and a blank line a caller
   EXPECT_EQ(RunIsamtool(dir.Path(), {"export", "callers", "-f", "csv"}).exitCode, 0);
+}
+
+// A message whose values the message list cannot all carry, stored
+// straight into the data file of an empty message fileblock.
+TEST_F(IsamtoolOutput, AnLstExportOfMessagesNamesWhatTheListCannotCarry) {
+  ASSERT_NO_FATAL_FAILURE(MakeEmptyBase(dir / "MAILFIL", MessageRecSize, {{10, 0}, {15, 0}}));
+  MessageRec rec;
+  std::memset(&rec, 0, sizeof rec);
+  rec.MsgNbr = 1;
+  rec.ToName.Set("A]B");
+  rec.FromName.Set("SYSOP");
+  rec.Subject.Set("Lower case");
+  rec.TextLineCount = 2;
+  rec.TextLines[0].Set("as it is");
+  rec.TextLines[1].Set(
+      "cut\x1A"
+      "here");
+  std::string data = halbtest::ReadFile(dir / "MAILFIL.DAT");
+  data.append(reinterpret_cast<const char*>(&rec), sizeof rec);
+  PutInt32(data, 8, 1);  // the header's allocated records
+  halbtest::WriteFile(dir / "MAILFIL.DAT", data);
+  halbtest::RunResult run = RunIsamtool(dir.Path(), {"export", "messages"});
+  EXPECT_EQ(run.exitCode, 1) << run.err;
+  for (const char* named : {"record 1 TO-NAME", "record 1 SUBJECT", "record 1 TEXT"})
+    EXPECT_NE(run.err.find(named), std::string::npos) << named << "\n" << run.err;
+  EXPECT_EQ(run.err.find("FROM-NAME"), std::string::npos) << run.err;
+  EXPECT_EQ(run.out.find('\x1A'), std::string::npos);
+  EXPECT_NE(run.out.find("      as it is\r\n"), std::string::npos) << run.out;
 }
 
 }  // namespace
