@@ -53,6 +53,7 @@ bool ReadLock::StartEngine(std::string& error) {
 bool ReadLock::Take(const std::string& data, const std::string& dia, int keyCount,
                     std::string& error) {
   if (netType_ == 0) return true;
+  Release();  // the fileblock read before this one
   data_ = isam::MakeFileRec(data);
   if (!isam::FileOpen(data_, kDenyNone, kReadOnly)) {
     isam::ResetStatus();
