@@ -12,6 +12,7 @@
 #include "common/caller_rec.h"
 #include "common/message_rec.h"
 #include "tests/support/files.h"
+#include "tests/support/program_child.h"
 #include "tests/support/scratch_folder.h"
 #include "tests/tools/isamtool/caller_base.h"
 #include "tests/tools/isamtool/isamtool_run.h"
@@ -155,6 +156,22 @@ TEST_F(IsamtoolOutput, AnLstExportNamesWhatTheListCannotCarry) {
   }
   EXPECT_EQ(lines, 20u * 37u);  // BEGIN, 34 tags, END and a blank line a caller
   EXPECT_EQ(RunIsamtool(dir.Path(), {"export", "callers", "-f", "csv"}).exitCode, 0);
+}
+
+// A rebuild without a network type renames the data file and writes a new
+// one while the export reads the old: the export says that it may lack
+// records.
+TEST_F(IsamtoolOutput, AnExportDuringWhichTheDataFileIsReplacedEndsWithExitCodeOne) {
+  ASSERT_NO_FATAL_FAILURE(MakeCallerBase(dir.Path(), 300));
+  halbtest::ProgramChild child({.program = HALB_BIN_ISAMTOOL,
+                                .folder = dir.Path(),
+                                .args = {"export", "callers"},
+                                .outputPipeSize = 4096});
+  ASSERT_TRUE(child.ReadUntil("BEGIN-CALLER-2"));  // held up half way by the full pipe
+  fs::rename(dir / "USRSFIL.DAT", dir / "USRSFIL.OLD");
+  fs::copy_file(dir / "USRSFIL.OLD", dir / "USRSFIL.DAT");
+  EXPECT_EQ(child.Wait(), 1);
+  EXPECT_NE(child.Output().find("USRSFIL.DAT changed while it was read"), std::string::npos);
 }
 
 // A message whose values the message list cannot all carry, stored
