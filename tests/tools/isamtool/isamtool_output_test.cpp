@@ -71,6 +71,10 @@ TEST_F(IsamtoolOutput, AFileOfAFileblockIsNeverWrittenOver) {
       EXPECT_EQ(halbtest::ReadFile(dir / output), before) << output << " " << format;
     }
   }
+  // The sqlite export writes a new database only, never through a link.
+  fs::create_symlink("made.db", dir / "plain.db");
+  EXPECT_EQ(Export("sqlite", "plain.db").exitCode, 2);
+  EXPECT_FALSE(fs::exists(dir / "made.db"));
   EXPECT_FALSE(fs::exists(dir / "gone"));
   EXPECT_EQ(NewFiles(), std::vector<std::string>{});
   EXPECT_EQ(RunIsamtool(dir.Path(), {"check"}).exitCode, 0);
