@@ -23,14 +23,17 @@ void PutCallerValue(CallerValues& values, const char* tag, const std::string& te
   }
 }
 
-void WriteCallerBlock(platform::TextFile& out, int32_t number, const CallerValues& values) {
-  auto line = [&out](const std::string& text) {
+uint16_t WriteCallerBlock(platform::TextFile& out, int32_t number, const CallerValues& values) {
+  uint16_t first = 0;
+  auto line = [&out, &first](const std::string& text) {
     out.WriteLine(text);
-    out.TakeError();  // write errors do not stop the list
+    uint16_t code = out.TakeError();  // write errors do not stop the list
+    if (first == 0) first = code;
   };
   line("BEGIN-CALLER-" + NumToText(number, 0));
   for (int i = 0; i < CallerTagCount; ++i)
     line(TagLine(CallerTags[i].Name, PadRight(values[i], CallerTags[i].Width)));
   line("END-CALLER");
   line("");
+  return first;
 }

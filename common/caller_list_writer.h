@@ -24,5 +24,7 @@ using CallerValues = std::array<std::string, CallerTagCount>;
 void PutCallerValue(CallerValues& values, const char* tag, const std::string& text);
 
 // Appends one block in canonical form; every value is padded to its tag's
-// width and never cut. Write errors are collected and discarded per line.
-void WriteCallerBlock(platform::TextFile& out, int32_t number, const CallerValues& values);
+// width and never cut. A failed write does not stop the later lines; the
+// first DOS error of the block is returned (0: all written), for a writer
+// that must know whether its list is whole.
+uint16_t WriteCallerBlock(platform::TextFile& out, int32_t number, const CallerValues& values);

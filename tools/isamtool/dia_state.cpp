@@ -10,21 +10,25 @@ namespace isamtool {
 namespace {
 
 constexpr uint32_t kIdleSize = 1;
+constexpr uint16_t kSingleStation = 0;
 
-// The station table of a network: a slot for every station and one more.
-uint32_t StationTableSize(int keyCount) {
-  return isam::kDiaTableOffset +
-         uint32_t{isam::StationSlotSize(keyCount)} * (isam::kNetworkStations + 1);
+// The station table of `stations` stations: a slot for each and one more.
+uint32_t StationTableSize(int keyCount, uint16_t stations = isam::kNetworkStations) {
+  return isam::kDiaTableOffset + uint32_t{isam::StationSlotSize(keyCount)} * (stations + 1u);
 }
 
+// A file of no bytes or of the one idle byte holds no journal; nor does one
+// whose first record is the end, which the station-table marker is: the
+// table of the network, or the one slot that a shared open without a
+// network type writes.
 DiaKind Classify(const isam::IsamFileRec& dia, uint32_t size, int keyCount) {
-  if (size == kIdleSize) return DiaKind::kIdle;
+  if (size <= kIdleSize) return DiaKind::kIdle;
   uint8_t marker[2] = {};
-  if (size == StationTableSize(keyCount) &&
-      isam::FileReadAt(dia, isam::kDiaMarkerOffset, marker, sizeof marker) &&
-      isam::GetWord(marker) == isam::kStationTableMarker) {
-    return DiaKind::kStationTable;
-  }
+  bool table = size >= isam::kDiaTableOffset &&
+               isam::FileReadAt(dia, isam::kDiaMarkerOffset, marker, sizeof marker) &&
+               isam::GetWord(marker) == isam::kStationTableMarker;
+  if (table && size == StationTableSize(keyCount)) return DiaKind::kStationTable;
+  if (table && size == StationTableSize(keyCount, kSingleStation)) return DiaKind::kIdle;
   return DiaKind::kJournal;
 }
 

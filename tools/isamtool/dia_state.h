@@ -9,7 +9,7 @@ namespace isamtool {
 
 enum class DiaKind {
   kAbsent,        // no DIA file: no station shares the fileblock
-  kIdle,          // one byte: a journal that is empty
+  kIdle,          // no journal: 0 or 1 byte, or a single station's table
   kStationTable,  // a station table: stations share the fileblock
   kJournal,       // anything else: a journal left by an unfinished operation
 };

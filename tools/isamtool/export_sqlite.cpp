@@ -3,7 +3,6 @@
 // parameter; only the fixed table and column names are part of the SQL.
 #include <sqlite3.h>
 
-#include "isam/dos/dos_layer.h"
 #include "tools/isamtool/export_writer.h"
 #include "tools/isamtool/record_fields.h"
 
@@ -81,8 +80,13 @@ void SqliteWriter::Record(int32_t number, const std::vector<uint8_t>& bytes) {
   if (sqlite3_step(insert_) != SQLITE_DONE) Remember();
 }
 
+// The database is closed before the export puts its file in place.
 bool SqliteWriter::Finish(std::string& error) {
   if (failure_.empty() && !Exec("COMMIT")) Remember();
+  sqlite3_finalize(insert_);
+  insert_ = nullptr;
+  if (sqlite3_close(db_) != SQLITE_OK) Remember();
+  db_ = nullptr;
   if (failure_.empty()) return true;
   error = name_ + ": " + failure_;
   return false;
@@ -94,10 +98,6 @@ std::unique_ptr<ExportWriter> MakeSqliteWriter(RecordKind kind, const std::strin
                                                std::string& error) {
   if (IsStandardOutput(output)) {
     error = "the sqlite format needs --output FILE";
-    return nullptr;
-  }
-  if (isam::FileExists(output)) {
-    error = output + ": exists already; the export writes a new database only";
     return nullptr;
   }
   auto w = std::make_unique<SqliteWriter>(kind);

@@ -7,10 +7,11 @@ namespace isamtool {
 constexpr unsigned char kFirstPcCharacter = 0x80;
 
 std::unique_ptr<ExportWriter> MakeExportWriter(ExportFormat format, RecordKind kind,
-                                               const std::string& output, std::string& error) {
+                                               const std::string& output, std::ostream& err,
+                                               std::string& error) {
   switch (format) {
     case ExportFormat::kLst:
-      return MakeLstWriter(kind, output, error);
+      return MakeLstWriter(kind, output, err, error);
     case ExportFormat::kCsv:
       return MakeCsvWriter(kind, output, error);
     case ExportFormat::kJson:

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -19,15 +20,19 @@ class ExportWriter {
   virtual void Record(int32_t number, const std::vector<uint8_t>& bytes) = 0;
   // Completes the output; false with `error` set when it could not be written.
   virtual bool Finish(std::string& error) = 0;
+  // The values written that do not read back as they are stored.
+  virtual int64_t Inexact() const { return 0; }
 };
 
 // A writer for `format` to `output` ("" or "-": standard output, which
 // sqlite does not take); nullptr with `error` set when it cannot start.
+// The lst writer names on `err` each value that the list cannot carry.
 std::unique_ptr<ExportWriter> MakeExportWriter(ExportFormat format, RecordKind kind,
-                                               const std::string& output, std::string& error);
+                                               const std::string& output, std::ostream& err,
+                                               std::string& error);
 
 std::unique_ptr<ExportWriter> MakeLstWriter(RecordKind kind, const std::string& output,
-                                            std::string& error);
+                                            std::ostream& err, std::string& error);
 std::unique_ptr<ExportWriter> MakeCsvWriter(RecordKind kind, const std::string& output,
                                             std::string& error);
 std::unique_ptr<ExportWriter> MakeJsonWriter(RecordKind kind, const std::string& output,

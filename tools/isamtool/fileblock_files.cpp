@@ -1,10 +1,15 @@
 #include "tools/isamtool/fileblock_files.h"
 
+#include <algorithm>
+#include <utility>
+
 #include "isam/dos/byte_order.h"
 #include "isam/dos/file_names.h"
 #include "isam/dos/status.h"
 #include "isam/fileblock/fileblock.h"
 #include "isam/fileblock/index_page.h"
+#include "platform/dos_file.h"
+#include "platform/output_file.h"
 
 namespace isamtool {
 namespace {
@@ -43,7 +48,44 @@ uint8_t KeyLengthOf(int32_t pageSize) {
   return static_cast<uint8_t>(length);
 }
 
+bool EndsWith(const std::string& text, const std::string& end) {
+  return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
+// A pipe or a device would hold the read up for ever, or give other bytes
+// at every read.
+bool AllRegular(const FileNames& names, std::string& error) {
+  for (const std::string& file : {names.data, names.index, names.dia, names.saved}) {
+    bool link = false;
+    platform::PathKind kind = platform::KindOfPath(platform::HostPath(file), link);
+    if (kind == platform::PathKind::kMissing || kind == platform::PathKind::kRegular) continue;
+    error = file + ": not a regular file";
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
+
+bool NameKeptByEngine(const std::string& name, std::string& error) {
+  std::string why;
+  if (name.find(' ') != std::string::npos) {
+    why = "holds a blank, which the engine drops from its file names";
+  } else if (name.size() > kMaxName) {
+    why = "is longer than the " + std::to_string(kMaxName) + " characters the engine takes";
+  } else {
+    FileNames names = NamesOf(name);
+    for (const auto& [file, ext] :
+         {std::pair{names.data, isam::kDataExtension}, {names.index, isam::kIndexExtension}}) {
+      if (!EndsWith(file, std::string(".") + ext))
+        why = "makes a file name longer than the " + std::to_string(isam::kMaxFileName) +
+              " characters the engine takes";
+    }
+  }
+  if (why.empty()) return true;
+  error = "\"" + name + "\" " + why + "; the engine would open another fileblock";
+  return false;
+}
 
 FileNames NamesOf(const std::string& name) {
   isam::FileBaseNames base = isam::SplitNames(name.substr(0, kMaxName));
@@ -64,15 +106,17 @@ FileblockFiles::~FileblockFiles() {
 }
 
 bool FileblockFiles::Open(const std::string& name, std::string& error) {
+  if (!NameKeptByEngine(name, error)) return false;
   names_ = NamesOf(name);
+  if (!AllRegular(names_, error)) return false;
   dataFile_ = isam::MakeFileRec(names_.data);
   index_ = isam::MakeFileRec(names_.index);
   if (!OpenForReading(dataFile_, dataSize_)) {
     error = names_.data + ": cannot be opened for reading";
     return false;
   }
-  uint8_t h[isam::kDataHeaderSize];
-  if (!ReadData(0, h, sizeof h)) {
+  uint8_t* h = header_;
+  if (!ReadData(0, h, sizeof header_)) {
     error = names_.data + ": too short for a data file header (" + std::to_string(dataSize_) +
             " bytes)";
     return false;
@@ -110,6 +154,16 @@ bool FileblockFiles::ReadKeyHeaders() {
     rowSize_ += key.pageSize;
   }
   return true;
+}
+
+bool FileblockFiles::Unchanged() const {
+  uint8_t h[isam::kDataHeaderSize];
+  uint32_t size = 0;
+  bool same = platform::DosIsFileNamed(dataFile_.handle, names_.data) &&
+              isam::FileSize(dataFile_, size) && size == dataSize_ && ReadData(0, h, sizeof h) &&
+              std::equal(h, h + sizeof h, header_);
+  isam::ResetStatus();
+  return same;
 }
 
 bool FileblockFiles::ReadData(int64_t position, void* buffer, uint32_t length) const {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "isam/dos/dos_layer.h"
+#include "isam/fileblock/fileblock.h"
 
 namespace isamtool {
 
@@ -41,6 +42,11 @@ struct FileNames {
 // the rebuild's saved data file NAME.SAV ("DATA;IDX" names the index apart).
 FileNames NamesOf(const std::string& name);
 
+// True when the engine opens the files NAME names as they are written:
+// false with `error` set for a NAME with a blank or too long a name, which
+// the engine's file names would change.
+bool NameKeptByEngine(const std::string& name, std::string& error);
+
 // The base name without folder, for messages ("USRSFIL.DAT").
 std::string ShortName(const std::string& path);
 
@@ -53,8 +59,12 @@ class FileblockFiles {
 
   // Opens the data file and, when its header names keys, the index file.
   // False with `error` set when the data file cannot be opened or holds
-  // no header; a missing index file is left for the check to report.
+  // no header, and for a NAME the engine would change or a file that is
+  // not a regular one; a missing index file is left for the check to report.
   bool Open(const std::string& name, std::string& error);
+  // True while the data file still bears its name and holds the header
+  // and the size it had at the open.
+  bool Unchanged() const;
 
   const FileNames& Names() const { return names_; }
   const DataHeader& Data() const { return data_; }
@@ -77,6 +87,7 @@ class FileblockFiles {
   FileNames names_;
   isam::IsamFileRec dataFile_, index_;
   uint32_t dataSize_ = 0, indexSize_ = 0;
+  uint8_t header_[isam::kDataHeaderSize] = {};
   DataHeader data_;
   std::vector<KeyHeader> keys_;
   int64_t rowSize_ = 0;

@@ -63,7 +63,8 @@ bool OpenFileblock(const std::string& name, ReadLock& lock, FileblockFiles& file
   if (lock.Shared()) {
     FileblockFiles probe;
     if (!probe.Open(name, error)) return false;
-    if (!lock.Take(probe.Names().dia, probe.Data().keyCount, error)) return false;
+    if (!lock.Take(probe.Names().data, probe.Names().dia, probe.Data().keyCount, error))
+      return false;
   }
   return files.Open(name, error);
 }

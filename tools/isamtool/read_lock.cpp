@@ -3,7 +3,9 @@
 #include "isam/dos/status.h"
 #include "isam/fileblock/fileblock.h"
 #include "isam/network/network.h"
+#include "isam/network/rebuild_lock.h"
 #include "platform/clock.h"
+#include "platform/dos_file.h"
 #include "tools/importer/import_steps.h"
 
 namespace isamtool {
@@ -11,6 +13,23 @@ namespace {
 
 constexpr int32_t kMinimalPool = 0x40000000;  // 8 page buffers, nothing reserved
 constexpr uint16_t kNoEmsBuffers = 0;
+constexpr bool kDenyNone = true;
+constexpr bool kReadOnly = true;
+
+// The idle DIA file as a station's open makes it: one byte, the target of
+// the open byte's lock. Made only where none is, so that a table another
+// station has just written stays.
+uint16_t MakeIdleDia(const std::string& name) {
+  platform::DosHandle h = platform::kNoHandle;
+  uint16_t code = platform::DosCreateNew(name, h);
+  if (code == platform::kDosFileExists) return platform::kDosOk;
+  if (code != platform::kDosOk) return code;
+  static const uint8_t kLockTarget = 0;
+  uint32_t done = 0;
+  code = platform::DosWrite(h, &kLockTarget, 1, done);
+  uint16_t closed = platform::DosClose(h);
+  return code != platform::kDosOk ? code : closed;
+}
 
 }  // namespace
 
@@ -31,31 +50,59 @@ bool ReadLock::StartEngine(std::string& error) {
   return true;
 }
 
-bool ReadLock::Take(const std::string& dia, int keyCount, std::string& error) {
-  if (netType_ == 0 || !isam::FileExists(dia)) return true;
-  dia_ = isam::MakeFileRec(dia);
-  if (!isam::FileOpen(dia_, true, true)) {
+bool ReadLock::Take(const std::string& data, const std::string& dia, int keyCount,
+                    std::string& error) {
+  if (netType_ == 0) return true;
+  Release();  // the fileblock read before this one
+  data_ = isam::MakeFileRec(data);
+  if (!isam::FileOpen(data_, kDenyNone, kReadOnly)) {
     isam::ResetStatus();
-    error = dia + ": cannot be opened for reading";
+    error = data + ": cannot be opened for reading";
     return false;
   }
+  if (!isam::MarkDataFileOpen(data_)) {  // 1
+    isam::ResetStatus();
+    Release();
+    error = "the fileblock is busy: a rebuild, a create or a single station holds it";
+    return false;
+  }
+  dia_ = isam::MakeFileRec(dia);
   length_ = isam::StationSlotSize(keyCount);
   offset_ = static_cast<int32_t>(isam::kDiaTableOffset) + IsamStationNumber * length_;
+  if (TakeSlot(error)) return true;  // 2
+  Release();
+  return false;
+}
+
+bool ReadLock::TakeSlot(std::string& error) {
   for (uint32_t tries = 0; tries <= isam::IsamLockRetries; ++tries) {
-    if (isam::LockRegion(dia_, offset_, length_)) return true;
+    if (uint16_t code = MakeIdleDia(dia_.name); code != platform::kDosOk) {
+      error = dia_.name + ": cannot be made for the read lock (DOS error " + std::to_string(code) +
+              "); without HALB_NETTYPE the files are read unlocked";
+      return false;
+    }
+    if (TrySlot()) return true;
     platform::Delay(isam::IsamLockDelay);
   }
-  isam::ResetStatus();
-  isam::FileClose(dia_);
-  isam::ResetStatus();
   error = "the fileblock is busy: another station holds its lock";
   return false;
 }
 
+// One try: the slot of the DIA file that bears the name now.
+bool ReadLock::TrySlot() {
+  bool held =
+      isam::FileOpen(dia_, kDenyNone, kReadOnly) && isam::LockRegion(dia_, offset_, length_);
+  if (held && platform::DosIsFileNamed(dia_.handle, dia_.name)) return true;
+  if (held) isam::UnlockRegion(dia_, offset_, length_);
+  isam::FileCloseQuietly(dia_);
+  isam::ResetStatus();
+  return false;
+}
+
 void ReadLock::Release() {
-  if (!dia_.IsOpen()) return;
-  isam::UnlockRegion(dia_, offset_, length_);
-  isam::FileClose(dia_);
+  if (dia_.IsOpen()) isam::UnlockRegion(dia_, offset_, length_);
+  isam::FileCloseQuietly(dia_);
+  isam::FileCloseQuietly(data_);  // its mark goes with it
   isam::ResetStatus();
 }
 

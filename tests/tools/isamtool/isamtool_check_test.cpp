@@ -244,6 +244,54 @@ TEST_F(IsamtoolCheckNotes, RecordsPastTheAllocatedOnesAreNotedOnly) {
             "rolled back; not in use)\nUSRSFIL: sound, 5 live records of callers, 6 keys\n");
 }
 
+// None of these holds a journal: the engine replays each as empty. The
+// table of four bytes is the one a shared open without a network type
+// leaves.
+TEST_F(IsamtoolCheckNotes, DiaFilesWithoutAJournalCheckSound) {
+  ASSERT_NO_FATAL_FAILURE(MakeCallerBase(dir.Path(), 5));
+  for (const std::string& dia :
+       {std::string(), halbtest::Bytes("\x00"), halbtest::Bytes("\x00\xD0\x07\x00")}) {
+    halbtest::WriteFile(dir / "USRSFIL.DIA", dia);
+    halbtest::RunResult run = RunIsamtool(dir.Path(), {"check"});
+    EXPECT_EQ(run.exitCode, 0) << dia.size() << " bytes\n" << run.out;
+    EXPECT_EQ(run.out, "USRSFIL: sound, 5 live records of callers, 6 keys\n") << dia.size();
+    halbtest::RunResult stat = RunIsamtool(dir.Path(), {"stat", "--json"});
+    EXPECT_NE(stat.out.find("\"dia\":\"idle\""), std::string::npos) << stat.out;
+  }
+}
+
+// What a rebuild, an unflushed change or an unfinished operation leaves:
+// the records read may not be all of them, and the export says so.
+TEST_F(IsamtoolCheckNotes, AnExportOfFilesNotAtRestEndsWithExitCodeOne) {
+  ASSERT_NO_FATAL_FAILURE(MakeCallerBase(dir.Path(), 5));
+  const std::string dat = halbtest::ReadFile(dir / "USRSFIL.DAT");
+  std::string inUse = dat;
+  inUse[20] = 1;  // the in-use marker of the data header
+  struct State {
+    const char* file;
+    std::string bytes;
+    const char* said;
+  } states[] = {
+      {"USRSFIL.SAV", dat, "USRSFIL.SAV is there"},
+      {"USRSFIL.DAT", inUse, "USRSFIL.DAT is marked in use"},
+      {"USRSFIL.DIA", halbtest::Bytes("\x00\x01\x00\x01\x00\x00\x00\x00"),
+       "USRSFIL.DIA holds an unfinished journal"},
+  };
+  for (const State& s : states) {
+    halbtest::WriteFile(dir / s.file, s.bytes);
+    for (const char* format : {"lst", "csv", "json"}) {
+      halbtest::RunResult run = RunIsamtool(dir.Path(), {"export", "callers", "-f", format});
+      EXPECT_EQ(run.exitCode, 1) << s.said << " " << format << run.err;
+      EXPECT_NE(run.err.find(s.said), std::string::npos) << run.err;
+    }
+    if (std::string(s.file) == "USRSFIL.DAT")
+      halbtest::WriteFile(dir / s.file, dat);
+    else
+      fs::remove(dir / s.file);
+  }
+  EXPECT_EQ(RunIsamtool(dir.Path(), {"export", "callers"}).exitCode, 0);
+}
+
 TEST_P(DamagedBase, IsReportedWithExitCodeOne) {
   for (const char* name : {"USRSFIL.DAT", "USRSFIL.IX"}) fs::copy_file(*base_ / name, dir / name);
   Files f{halbtest::ReadFile(dir / "USRSFIL.DAT"), halbtest::ReadFile(dir / "USRSFIL.IX"), ""};

@@ -1,6 +1,7 @@
 // isamtool's command line, its exit codes and where its texts go, and that
 // every subcommand only reads, also on a read-only copy.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cctype>
 #include <filesystem>
@@ -192,6 +193,58 @@ TEST_F(IsamtoolCli, EverySubcommandReadsAReadOnlyCopy) {
   EXPECT_EQ(Entries(dir / "ro"), before);
   EXPECT_EQ(halbtest::ReadFile(dir / "ro/USRSFIL.DAT"), dat);
   EXPECT_EQ(halbtest::ReadFile(dir / "ro/USRSFIL.IX"), ix);
+}
+
+}  // namespace
+}  // namespace isamtool_test
+
+namespace isamtool_test {
+namespace {
+
+// A pipe or a device in place of a file would hold the read up for ever.
+TEST_F(IsamtoolCli, AFileThatIsNotARegularOneCannotBeRead) {
+  ASSERT_NO_FATAL_FAILURE(MakeCallerBase(dir.Path(), 3));
+  for (const char* file : {"USRSFIL.DAT", "USRSFIL.IX", "USRSFIL.DIA"}) {
+    bool existed = fs::exists(dir / file);
+    if (existed) fs::rename(dir / file, dir / "kept");
+    ASSERT_EQ(mkfifo((dir / file).c_str(), 0600), 0);
+    for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+             {"check", "USRSFIL"}, {"stat", "USRSFIL"}, {"export", "callers"}}) {
+      halbtest::RunResult run = halbtest::RunProgram({.program = HALB_BIN_ISAMTOOL,
+                                                      .folder = dir.Path(),
+                                                      .args = args,
+                                                      .timeLimitSeconds = 5});
+      EXPECT_EQ(run.exitCode, 2) << file << " " << args[0] << run.out << run.err;
+      EXPECT_NE(run.err.find(std::string(file) + ": not a regular file"), std::string::npos)
+          << run.err;
+    }
+    fs::remove(dir / file);
+    if (existed) fs::rename(dir / "kept", dir / file);
+  }
+}
+
+// The engine drops blanks from a name and cuts a file name to 64
+// characters: such a NAME would be another fileblock's, and is refused.
+TEST_F(IsamtoolCli, ANameTheEngineWouldChangeIsRefused) {
+  fs::create_directory(dir / "my db");
+  fs::create_directory(dir / "mydb");
+  ASSERT_NO_FATAL_FAILURE(MakeCallerBase(dir / "my db", 2));
+  ASSERT_NO_FATAL_FAILURE(MakeCallerBase(dir / "mydb", 2));
+  // A data file name of 65 characters from the run's folder, whose first
+  // 64 name a copy; made under a short name, as the engine here cuts too.
+  const std::string folder = std::string(53, 'f');
+  fs::create_directory(dir / "short");
+  ASSERT_NO_FATAL_FAILURE(MakeCallerBase(dir / "short", 2));
+  fs::rename(dir / "short", dir / folder);
+  fs::copy_file(dir / folder + "/USRSFIL.DAT", dir / folder + "/USRSFIL.DA");
+  for (const std::string& name : {std::string("my db/USRSFIL"), folder + "/USRSFIL"}) {
+    for (const char* command : {"check", "stat"}) {
+      halbtest::RunResult run = RunIsamtool(dir.Path(), {command, name});
+      EXPECT_EQ(run.exitCode, 2) << name << run.out;
+      EXPECT_NE(run.err.find("the engine would open another fileblock"), std::string::npos)
+          << run.err;
+    }
+  }
 }
 
 }  // namespace

@@ -3,7 +3,11 @@
 // fileblock lock or is in the middle of a read.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "isam/isam.h"
+#include "isam/network/network.h"
+#include "tests/support/program_child.h"
 #include "tests/support/scratch_folder.h"
 #include "tests/tools/importer_support/other_station.h"
 #include "tests/tools/isamtool/caller_base.h"
@@ -81,6 +85,40 @@ TEST_F(SharedBase, ReadsBesideAnotherStationsRead) {
       RunIsamtool(dir.Path(), {"export", "callers", "--format", "json"}, kStationOne);
   EXPECT_EQ(run.exitCode, 0) << run.err;
   EXPECT_EQ(std::count(run.out.begin(), run.out.end(), '\n'), 40);
+}
+
+// No station has the fileblock open, so there is no DIA file when the read
+// begins; the read still keeps every station from writing until it ends.
+class IdleSharedBase : public importer_test::OtherStationTest {
+ protected:
+  void Prepare() override { ASSERT_NO_FATAL_FAILURE(MakeCallerBase(dir.Path(), 300)); }
+  void TearDown() override {
+    isam::IsamLockRetries = isam::kLockRetries;
+    OtherStationTest::TearDown();
+  }
+};
+
+TEST_F(IdleSharedBase, AReadBegunWithoutADiaFileKeepsEveryStationOut) {
+  ASSERT_FALSE(std::filesystem::exists(dir / "USRSFIL.DIA"));
+  // The export stops at a full pipe half way through its read.
+  halbtest::ProgramChild child({.program = HALB_BIN_ISAMTOOL,
+                                .folder = dir.Path(),
+                                .args = {"export", "callers"},
+                                .env = kStationOne,
+                                .outputPipeSize = 4096});
+  ASSERT_TRUE(child.ReadUntil("BEGIN-CALLER-2"));
+  isam::IsamLockRetries = 2;
+  FileBlock fb = nullptr;
+  BTOpenFileBlock(fb, dir / "USRSFIL", false, false, true, true);
+  ASSERT_TRUE(IsamSucceeded) << IsamErrorNum;
+  BTLockFileBlock(fb);
+  EXPECT_FALSE(IsamSucceeded) << "another station took the fileblock lock during the read";
+  BTCloseFileBlock(fb);
+  EXPECT_EQ(child.Wait(), 0) << child.Output().substr(child.Output().size() - 200);
+  size_t blocks = 0;
+  for (size_t at = 0; (at = child.Output().find("BEGIN-CALLER-", at)) != std::string::npos; ++at)
+    ++blocks;
+  EXPECT_EQ(blocks, 300u);
 }
 
 TEST_F(SharedBase, AnUnknownNetworkTypeCannotRun) {
