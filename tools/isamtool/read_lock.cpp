@@ -60,7 +60,7 @@ bool ReadLock::Take(const std::string& data, const std::string& dia, int keyCoun
     error = data + ": cannot be opened for reading";
     return false;
   }
-  if (!isam::MarkDataFileOpen(data_)) {  // 1
+  if (isam::MarkDataFileOpen(data_, false) != isam::Mark::kHeld) {  // 1
     isam::ResetStatus();
     Release();
     error = "the fileblock is busy: a rebuild, a create or a single station holds it";

@@ -228,7 +228,6 @@ TEST_F(IsamtoolCli, AFileThatIsNotARegularOneCannotBeRead) {
 TEST_F(IsamtoolCli, ANameTheEngineWouldChangeIsRefused) {
   fs::create_directory(dir / "my db");
   fs::create_directory(dir / "mydb");
-  ASSERT_NO_FATAL_FAILURE(MakeCallerBase(dir / "my db", 2));
   ASSERT_NO_FATAL_FAILURE(MakeCallerBase(dir / "mydb", 2));
   // A data file name of 65 characters from the run's folder, whose first
   // 64 name a copy; made under a short name, as the engine here cuts too.

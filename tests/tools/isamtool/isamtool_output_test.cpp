@@ -166,6 +166,8 @@ TEST_F(IsamtoolOutput, AnLstExportNamesWhatTheListCannotCarry) {
 // one while the export reads the old: the export says that it may lack
 // records.
 TEST_F(IsamtoolOutput, AnExportDuringWhichTheDataFileIsReplacedEndsWithExitCodeOne) {
+  for (const char* file : {"USRSFIL.DAT", "USRSFIL.IX"})
+    fs::remove(dir / file);  // a create never replaces
   ASSERT_NO_FATAL_FAILURE(MakeCallerBase(dir.Path(), 300));
   halbtest::ProgramChild child({.program = HALB_BIN_ISAMTOOL,
                                 .folder = dir.Path(),
