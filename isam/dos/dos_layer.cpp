@@ -134,10 +134,13 @@ bool FileExists(const std::string& name) {
   return platform::DosFileExists(name);
 }
 
-bool FileCreate(IsamFileRec& f) {
-  Record(kCallCreate);
+namespace {
+
+// `create` is the platform's create call: a new or emptied file, or one
+// that must not exist yet.
+bool CreateWith(IsamFileRec& f, uint16_t (*create)(const std::string&, platform::DosHandle&)) {
   platform::DosHandle h = platform::kNoHandle;
-  uint16_t code = platform::DosCreate(f.name, h);
+  uint16_t code = create(f.name, h);
   if (!Check(code, Mapping::kCreate)) {
     if (code == platform::kDosOk) platform::DosClose(h);
     return false;
@@ -147,17 +150,16 @@ bool FileCreate(IsamFileRec& f) {
   return true;
 }
 
+}  // namespace
+
+bool FileCreate(IsamFileRec& f) {
+  Record(kCallCreate);
+  return CreateWith(f, platform::DosCreate);
+}
+
 bool FileCreateNew(IsamFileRec& f) {
   Record(kCallCreateNew);
-  platform::DosHandle h = platform::kNoHandle;
-  uint16_t code = platform::DosCreateNew(f.name, h);
-  if (!Check(code, Mapping::kCreate)) {
-    if (code == platform::kDosOk) platform::DosClose(h);
-    return false;
-  }
-  f.handle = h;
-  f.uncommitted = true;
-  return true;
+  return CreateWith(f, platform::DosCreateNew);
 }
 
 bool FileOpen(IsamFileRec& f, bool shared, bool readOnly) {
