@@ -20,6 +20,10 @@ namespace {
 constexpr uint8_t kDefaultAttr = 0x07;
 constexpr char kBel = 0x07, kBs = 0x08, kLf = 0x0A, kCr = 0x0D;
 constexpr unsigned char kDel = 0x7F;
+// While output is collected, an output that is not a terminal gets it in
+// writes of about this size: a pipe's page, so that a reader that stops
+// reading still stops the program close behind what it read.
+constexpr size_t kCollectedBlockBytes = 4096;
 
 struct Cell {
   char ch;
@@ -48,7 +52,8 @@ struct Console {
   int left = 1, top = 1, right = kScreenColumns, bottom = kScreenRows;
   uint8_t attr = kDefaultAttr;
   std::string pending;
-  int held = 0;  // open HoldOutput calls: while above 0, output only collects
+  int held = 0;        // open HoldOutput calls: while above 0, output only collects
+  int collecting = 0;  // open CollectOutput calls (see FlushConsole)
   bool inputEnded = false;
   bool rawInput = false;
   struct termios savedTermios;
@@ -425,9 +430,28 @@ void CtrlBreakOff() {
   }
 }
 
+// A terminal's screen is sent as it changes; collected output to anything
+// else waits for a whole block.
 void FlushConsole() {
   EnsureReady();
+  if (con.held > 0) return;
+  if (con.collecting > 0 && !con.terminal && con.pending.size() < kCollectedBlockBytes) return;
+  SendNow();
+}
+
+void CollectOutput() {
+  EnsureReady();
+  ++con.collecting;
+}
+
+void SendCollected() {
+  EnsureReady();
   if (con.held == 0) SendNow();
+}
+
+void EndCollecting() {
+  EnsureReady();
+  if (con.collecting > 0 && --con.collecting == 0) SendCollected();
 }
 
 void HoldOutput() {

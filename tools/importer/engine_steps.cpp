@@ -102,7 +102,16 @@ std::string ProgressText(int16_t keyNumber, int32_t read, int32_t written) {
   return text.substr(0, kProgressWidth);
 }
 
-void ShowProgressInPlace(const std::string& text, bool lineEnd) {
+namespace {
+
+int16_t shownKey = -1;  // the key of the last progress text
+
+}  // namespace
+
+// The rebuild collects its output (see RebuildImportBase): a key's first
+// line goes out at once with every line of the key before it, so that a
+// log shows each key end and the start of the next as it happens.
+void ShowProgressInPlace(int16_t keyNumber, const std::string& text, bool lineEnd) {
   const int column = platform::WhereX();
   const int row = platform::WhereY();
   if (lineEnd)
@@ -110,6 +119,8 @@ void ShowProgressInPlace(const std::string& text, bool lineEnd) {
   else
     platform::Write(text);
   platform::GotoXY(column, row);
+  if (keyNumber != shownKey) platform::SendCollected();
+  shownKey = keyNumber;
 }
 
 }  // namespace importer
