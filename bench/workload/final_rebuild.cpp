@@ -41,6 +41,8 @@ int main(int argc, char** argv) {
   platform::StartProgram(argc, argv);
   platform::UseStandardHandles();
   importer::StartEngine();
+  // The import's echo leaves the cursor on the screen's last row.
+  for (int row = 1; row <= platform::kScreenRows; ++row) platform::WriteLn();
   platform::InstallExitHandler(Report);  // newest first: after the console's own
   start = Clock::now();
   cpuStart = std::clock();

@@ -186,7 +186,8 @@ bool SortKey(Run& run, int16_t k, SortBuffers& b) {
   bool walked = GatherKey(run, k, b);
   int16_t error = IsamErrorNum;
   ResetStatus();
-  std::sort(b.entries.get(), b.entries.get() + b.used, SortsBefore);
+  std::sort(b.entries.get(), b.entries.get() + b.used,
+            [](const SortEntry& x, const SortEntry& y) { return SortsBefore(x, y); });
   bool built = b.used == 0 ||
                (MarkModified(run.p.fb) &&
                 BuildSortedIndex(run.p.fb, static_cast<uint16_t>(k), b.entries.get(), b.used));
