@@ -34,8 +34,11 @@ struct Run {
   std::unique_ptr<Report> report;
 };
 
+// Cut in place: a key a record a key, and no second string for it.
 std::string KeyText(const Run& run, int16_t k) {
-  return run.p.keyBuilder(run.p.record, k).substr(0, kMaxKeyText);
+  std::string text = run.p.keyBuilder(run.p.record, k);
+  if (text.size() > kMaxKeyText) text.resize(kMaxKeyText);
+  return text;
 }
 
 bool IsLiveRecord(const uint8_t* record) {
