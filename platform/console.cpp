@@ -20,6 +20,10 @@ namespace {
 constexpr uint8_t kDefaultAttr = 0x07;
 constexpr char kBel = 0x07, kBs = 0x08, kLf = 0x0A, kCr = 0x0D;
 constexpr unsigned char kDel = 0x7F;
+// While output is collected, an output that is not a terminal gets it in
+// writes of about this size: a pipe's page, so that a reader that stops
+// reading still stops the program close behind what it read.
+constexpr size_t kCollectedBlockBytes = 4096;
 
 struct Cell {
   char ch;
@@ -48,7 +52,8 @@ struct Console {
   int left = 1, top = 1, right = kScreenColumns, bottom = kScreenRows;
   uint8_t attr = kDefaultAttr;
   std::string pending;
-  int held = 0;  // open HoldOutput calls: while above 0, output only collects
+  int held = 0;        // open HoldOutput calls: while above 0, output only collects
+  int collecting = 0;  // open CollectOutput calls (see FlushConsole)
   bool inputEnded = false;
   bool rawInput = false;
   struct termios savedTermios;
@@ -214,11 +219,19 @@ void StartPainting() {
   }
 }
 
+// A line end on the last row scrolls, so a run of lines written there (a
+// progress line a record) moves the window's rows each time: whole rows
+// at once, lying one after the other when the window is the screen's width.
 void ScrollWindowUp() {
-  for (int r = con.top; r < con.bottom; ++r) {
-    for (int c = con.left; c <= con.right; ++c) con.cells[r - 1][c - 1] = con.cells[r][c - 1];
-    con.dirty[r - 1] = true;
+  const int rows = con.bottom - con.top;
+  if (con.left == 1 && con.right == kScreenColumns) {
+    std::memmove(con.cells[con.top - 1], con.cells[con.top], rows * sizeof con.cells[0]);
+  } else {
+    const size_t width = static_cast<size_t>(con.right - con.left + 1) * sizeof(Cell);
+    for (int r = con.top; r < con.bottom; ++r)
+      std::memmove(&con.cells[r - 1][con.left - 1], &con.cells[r][con.left - 1], width);
   }
+  for (int r = con.top; r < con.bottom; ++r) con.dirty[r - 1] = true;
   FillRow(con.cells[con.bottom - 1], con.left, con.right, con.attr);
   con.dirty[con.bottom - 1] = true;
 }
@@ -243,14 +256,20 @@ void PutChar(char ch) {
 
 // The stream form of a write, for output that is not drawn as a screen.
 void StreamOut(const std::string& text) {
+  if (!con.terminal) {
+    // The bytes as they are but CR: each run between two goes on whole.
+    size_t from = 0;
+    for (size_t cr; (cr = text.find(kCr, from)) != std::string::npos; from = cr + 1)
+      con.pending.append(text, from, cr - from);
+    con.pending.append(text, from);
+    return;
+  }
   for (char ch : text) {
     if (ch == kCr) continue;
     if (ch == kLf)
-      Emit(con.terminal ? "\r\n" : "\n");
-    else if (con.terminal)
-      Emit(ch == kBel || ch == kBs ? std::string(1, ch) : Cp437ToUtf8(static_cast<uint8_t>(ch)));
+      Emit("\r\n");
     else
-      Emit(std::string(1, ch));
+      Emit(ch == kBel || ch == kBs ? std::string(1, ch) : Cp437ToUtf8(static_cast<uint8_t>(ch)));
   }
 }
 
@@ -432,9 +451,28 @@ void CtrlBreakOff() {
   }
 }
 
+// A terminal's screen is sent as it changes; collected output to anything
+// else waits for a whole block.
 void FlushConsole() {
   EnsureReady();
+  if (con.held > 0) return;
+  if (con.collecting > 0 && !con.terminal && con.pending.size() < kCollectedBlockBytes) return;
+  SendNow();
+}
+
+void CollectOutput() {
+  EnsureReady();
+  ++con.collecting;
+}
+
+void SendCollected() {
+  EnsureReady();
   if (con.held == 0) SendNow();
+}
+
+void EndCollecting() {
+  EnsureReady();
+  if (con.collecting > 0 && --con.collecting == 0) SendCollected();
 }
 
 void HoldOutput() {

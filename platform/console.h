@@ -78,6 +78,24 @@ class HeldOutput {
   HeldOutput& operator=(const HeldOutput&) = delete;
 };
 
+// Output in blocks, for long runs of lines such as progress lines: from
+// CollectOutput to the matching EndCollecting, writes to an output that is
+// not a terminal collect and go out a block of a few kilobytes at a time;
+// SendCollected sends them at once, and so do reading a key, moving the
+// output elsewhere, EndCollecting and every end of the program through
+// the exit-handler chain (Halt, exit, the signals the console handles).
+// The bytes are the same as without it; a terminal is served as always.
+void CollectOutput();
+void SendCollected();
+void EndCollecting();
+class CollectedOutput {
+ public:
+  CollectedOutput() { CollectOutput(); }
+  ~CollectedOutput() { EndCollecting(); }
+  CollectedOutput(const CollectedOutput&) = delete;
+  CollectedOutput& operator=(const CollectedOutput&) = delete;
+};
+
 // The screen model, for checks.
 char ScreenChar(int column, int row);
 uint8_t ScreenAttr(int column, int row);

@@ -6,11 +6,13 @@
 // deleted, the indexes of the fileblock are built and the database is
 // vacuumed, as the importer's final rebuild does.
 //
-//   workload_sqlite callers|messages LIST DATABASE journal|wal
+//   workload_sqlite callers|messages LIST DATABASE journal|wal|index
 //
 // Prints one line: rows, and the seconds of the import, the duplicate
 // removal, the index phase (CREATE INDEX for every key, then VACUUM), the
-// whole run, and the process's CPU seconds.
+// whole run, and the process's CPU seconds. `index` runs the index phase
+// alone, again, on a database that a run before left (LIST is not read),
+// to time it beside the importer's final rebuild.
 #include <sqlite3.h>
 
 #include <chrono>
@@ -111,15 +113,18 @@ std::string IndexSql(const WorkloadKind& w) {
 int main(int argc, char** argv) {
   const WorkloadKind* w = argc == 5 ? FindWorkloadKind(argv[1]) : nullptr;
   std::string mode = argc == 5 ? argv[4] : "";
-  if (!w || (mode != "journal" && mode != "wal")) {
-    std::fprintf(stderr, "usage: workload_sqlite callers|messages LIST DATABASE journal|wal\n");
+  if (!w || (mode != "journal" && mode != "wal" && mode != "index")) {
+    std::fprintf(stderr,
+                 "usage: workload_sqlite callers|messages LIST DATABASE journal|wal|index\n");
     return 2;
   }
+  const bool indexOnly = mode == "index";
   Clock::time_point start = Clock::now();
   std::clock_t cpu = std::clock();
   sqlite3* db = nullptr;
   if (sqlite3_open(argv[3], &db) != SQLITE_OK) return 1;
-  bool ok = Exec(db, mode == "wal" ? "PRAGMA journal_mode=WAL" : "PRAGMA journal_mode=DELETE") &&
+  bool ok = (indexOnly ||
+             Exec(db, mode == "wal" ? "PRAGMA journal_mode=WAL" : "PRAGMA journal_mode=DELETE")) &&
             Exec(db, "PRAGMA synchronous=FULL") &&
             Exec(db, "CREATE TABLE IF NOT EXISTS t (" + Columns(*w, " BLOB") + "rec BLOB)");
   sqlite3_int64 present = 0;
@@ -131,12 +136,13 @@ int main(int argc, char** argv) {
     if (sqlite3_step(max) == SQLITE_ROW) present = sqlite3_column_int64(max, 0);
     sqlite3_finalize(max);
   }
-  ok = ok && w->read(argv[2], [&](const void* record) {
-    if (!Store(db, st, *w, record, present)) ok = false;
-  });
+  ok = ok && (indexOnly || w->read(argv[2], [&](const void* record) {
+         if (!Store(db, st, *w, record, present)) ok = false;
+       }));
   double import = Since(start);
   Clock::time_point phase = Clock::now();
-  ok = ok && Exec(db, "DELETE FROM t WHERE rowid NOT IN (SELECT min(rowid) FROM t GROUP BY k1)");
+  ok = ok && (indexOnly ||
+              Exec(db, "DELETE FROM t WHERE rowid NOT IN (SELECT min(rowid) FROM t GROUP BY k1)"));
   double dedup = Since(phase);
   phase = Clock::now();
   ok = ok && Exec(db, IndexSql(*w)) && Exec(db, "VACUUM");

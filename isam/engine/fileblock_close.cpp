@@ -73,10 +73,16 @@ bool CommitWritten(FileBlock fb) {
 
 // A journaled fileblock writes every change through, and commits it
 // unless it is shared on a network; there the sync is what puts the
-// changes on disk.
+// changes on disk, each file written since its last commit. Nothing is
+// committed inside an operation there, and the sync runs between
+// operations, when the journal is cleared: the data and index files go
+// first and the DIA file with the cleared journal last, so that the disk
+// never holds a cleared journal beside files that lack the changes it
+// covered.
 bool CommitShared(FileBlock fb) {
-  return CommitFile(fb->data, true) && (!fb->dia.IsOpen() || CommitFile(fb->dia, true)) &&
-         (fb->keyCount == 0 || CommitFile(fb->index, true));
+  auto commit = [](IsamFileRec& f) { return !f.uncommitted || CommitFile(f, true); };
+  return commit(fb->data) && (fb->keyCount == 0 || commit(fb->index)) &&
+         (!fb->dia.IsOpen() || commit(fb->dia));
 }
 
 }  // namespace

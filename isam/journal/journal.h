@@ -8,7 +8,10 @@
 //  2. Outside a network the journal is committed before the data or
 //     index file is changed over what it covers: a before-image is on
 //     disk before the change it protects. The test builds check it where
-//     the page pool writes a journaled page.
+//     the page pool writes a journaled page. On a network nothing is
+//     committed inside an operation: the sync, between operations,
+//     commits the files written since their last commit, the data and
+//     index files before the DIA file with the cleared journal.
 //  3. At the end every change is written through and the journal is cut
 //     to its one byte; a failure replays the images instead.
 //  4. Between operations the journal is empty (a DIA file of one byte,

@@ -21,6 +21,7 @@
 //     that corrects it.
 #include "isam/rebuild/rebuild.h"
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -35,9 +36,12 @@
 #include "isam/isam.h"
 #include "isam/network/rebuild_lock.h"
 #include "isam/rebuild/rebuild_keys.h"
+#include "isam/rebuild/record_blocks.h"
 #include "platform/process.h"
 
 namespace isam {
+
+int32_t IsamCopyBlockBytes = 512 * 1024;
 
 namespace {
 
@@ -55,8 +59,9 @@ struct Rebuild {
   bool copied = false;  // every record is in the new data file, on disk
   FileBlock fb = nullptr;
   IsamFileRec saved;
-  std::unique_ptr<uint8_t[]> oldRecord, newRecord;
-  RebuildLock lock;  // held from before the rename to the end
+  std::unique_ptr<uint8_t[]> newRecord;
+  uint32_t readPerBlock = 1, writePerBlock = 1;  // records to a block of the copy
+  RebuildLock lock;                              // held from before the rename to the end
 };
 
 // Sets the in-use marker of the new data file, committed: on disk before
@@ -83,7 +88,6 @@ void MarkUnfinished(const Rebuild& rb) {
 // Until the copy is complete the new data file stays marked (invariant 3).
 void EndWith(Rebuild& rb, int16_t e) {
   FileCloseQuietly(rb.saved);
-  rb.oldRecord.reset();
   rb.newRecord.reset();
   if (rb.fb) BTCloseFileBlock(rb.fb);
   if (!rb.copied) MarkUnfinished(rb);
@@ -129,13 +133,17 @@ bool MoveDataAside(Rebuild& rb) {
          FileDelete(MakeFileRec(rb.names.data));
 }
 
+// The room for one old and one new record must be free; what is free
+// beyond that sets the copy's blocks.
 bool TakeBuffers(Rebuild& rb) {
   int32_t free = platform::MaxAvail();
   if (free < rb.oldLength || free - rb.oldLength < rb.newLength) return false;
-  rb.oldRecord.reset(new (std::nothrow) uint8_t[rb.oldLength]);
   rb.newRecord.reset(new (std::nothrow) uint8_t[rb.newLength]);
-  if (!rb.oldRecord || !rb.newRecord) return false;
+  if (!rb.newRecord) return false;
   std::memset(rb.newRecord.get(), 0, rb.newLength);
+  int32_t block = std::min(IsamCopyBlockBytes, (free - rb.oldLength - rb.newLength) / 2);
+  rb.readPerBlock = static_cast<uint32_t>(std::max(1, block / rb.oldLength));
+  rb.writePerBlock = static_cast<uint32_t>(std::max(1, block / rb.newLength));
   return true;
 }
 
@@ -143,31 +151,43 @@ void Progress(Rebuild& rb, int16_t key, int32_t count, int32_t written) {
   IsamProgressProc(key, count, written, rb.newRecord.get(), static_cast<uint16_t>(rb.newLength));
 }
 
-// Steps 8 to 11: every record the filter keeps goes into the new data file.
+// Ends a copy that stopped with error e: the records copied so far are
+// written first, so the new data file holds them as after inserts one by
+// one.
+bool EndCopyWith(Rebuild& rb, RecordAppender& to, int16_t e) {
+  ResetStatus();
+  to.Flush();
+  EndWith(rb, e);
+  return false;
+}
+
+// Steps 8 to 11: every record the filter keeps goes into the new data file,
+// numbered in order as inserts would number them. The saved file is read
+// and the new data file written in large blocks; the sync commits them.
 bool CopyRecords(Rebuild& rb) {
   rb.saved = MakeFileRec(rb.names.saved);
-  if (!FileOpen(rb.saved, false, false) ||
-      !FileReadExact(rb.saved, rb.oldRecord.get(), rb.oldLength)) {
+  FileRecords from(rb.saved, static_cast<uint32_t>(rb.oldLength), rb.readPerBlock);
+  RecordAppender to(rb.fb, rb.writePerBlock);
+  if (!FileOpen(rb.saved, false, false) || !from.Take() || !to.Take() || !from.Next()) {
     EndWith(rb, IsamErrorNum);
     return false;
   }
   int32_t read = 0, written = 0;
-  while (FileReadExact(rb.saved, rb.oldRecord.get(), rb.oldLength)) {
+  while (const uint8_t* old = from.Next()) {
     ++read;
-    if (rb.filter(rb.oldRecord.get(), rb.newRecord.get(), static_cast<uint16_t>(rb.oldLength))) {
-      int32_t number = 0;
-      BTInsertRecord(rb.fb, number, rb.newRecord.get());
-      if (!IsamSucceeded) return EndWith(rb, IsamErrorNum), false;
+    if (rb.filter(old, rb.newRecord.get(), static_cast<uint16_t>(rb.oldLength))) {
+      if (!to.Add(rb.newRecord.get())) return EndWith(rb, IsamErrorNum), false;
       ++written;
     }
     if (IsamProgressProc) {
       Progress(rb, 0, read, written);
-      if (!IsamSucceeded) return EndWith(rb, kErrProgressStopped), false;
+      if (!IsamSucceeded) return EndCopyWith(rb, to, kErrProgressStopped);
     }
     ResetStatus();
   }
-  if (IsamErrorNum != kErrShortRead) return EndWith(rb, IsamErrorNum), false;
+  if (IsamErrorNum != kErrShortRead) return EndCopyWith(rb, to, IsamErrorNum);
   ResetStatus();
+  if (!to.Flush()) return EndWith(rb, IsamErrorNum), false;
   BTSyncFileBlock(rb.fb);
   if (IsamSucceeded) MarkUnfinished(rb);  // the sync wrote the marker 0
   if (IsamSucceeded) FileClose(rb.saved);
@@ -262,7 +282,6 @@ void BTRegenerateFileBlock(const std::string& name, int32_t newRecordLength, int
   }
   MarkUnfinished(rb);
   if (!TakeBuffers(rb)) {
-    rb.oldRecord.reset();
     rb.newRecord.reset();
     BTCloseFileBlock(rb.fb);
     MarkUnfinished(rb);
@@ -273,7 +292,6 @@ void BTRegenerateFileBlock(const std::string& name, int32_t newRecordLength, int
   KeyPhase keys{rb.fb,        BTLiveRecordCount(rb.fb), keyCount, rb.keyBuilder, rb.newRecord.get(),
                 rb.newLength, rb.names.report};
   if (!BuildIndexes(keys)) return EndWith(rb, IsamErrorNum);
-  rb.oldRecord.reset();
   rb.newRecord.reset();
   BTCloseFileBlock(rb.fb);
 }

@@ -1,12 +1,19 @@
 // The rebuild of a fileblock from its data file alone.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 namespace isam {
 
 // While true, a record whose key text is empty still gets its entry.
 constexpr bool IndexEmptyKeys = true;
+
+// The copy reads the saved file and writes the new data file in blocks of
+// this many bytes each (less when the free memory is short, one record at
+// least). A built-in setting; tests lower it so that a small file spans
+// many blocks.
+extern int32_t IsamCopyBlockBytes;
 
 // The four files of a rebuild, from the name "data[;index[;save]]".
 struct RebuildNames {

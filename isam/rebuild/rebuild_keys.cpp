@@ -34,8 +34,11 @@ struct Run {
   std::unique_ptr<Report> report;
 };
 
+// Cut in place: a key a record a key, and no second string for it.
 std::string KeyText(const Run& run, int16_t k) {
-  return run.p.keyBuilder(run.p.record, k).substr(0, kMaxKeyText);
+  std::string text = run.p.keyBuilder(run.p.record, k);
+  if (text.size() > kMaxKeyText) text.resize(kMaxKeyText);
+  return text;
 }
 
 bool IsLiveRecord(const uint8_t* record) {
@@ -186,7 +189,8 @@ bool SortKey(Run& run, int16_t k, SortBuffers& b) {
   bool walked = GatherKey(run, k, b);
   int16_t error = IsamErrorNum;
   ResetStatus();
-  std::sort(b.entries.get(), b.entries.get() + b.used, SortsBefore);
+  std::sort(b.entries.get(), b.entries.get() + b.used,
+            [](const SortEntry& x, const SortEntry& y) { return SortsBefore(x, y); });
   bool built = b.used == 0 ||
                (MarkModified(run.p.fb) &&
                 BuildSortedIndex(run.p.fb, static_cast<uint16_t>(k), b.entries.get(), b.used));

@@ -141,15 +141,6 @@ bool WriteLevel(PageWriter& w, const Level& level, uint32_t pages, int32_t first
 
 }  // namespace
 
-bool SortsBefore(const SortEntry& a, const SortEntry& b) {
-  // Zeros past the length make the whole-field comparison agree with the
-  // byte-by-byte one; equal fields leave the length to decide.
-  int c = std::memcmp(a.key, b.key, kMaxKeyLength);
-  if (c != 0) return c < 0;
-  if (a.length != b.length) return a.length < b.length;
-  return a.record < b.record;
-}
-
 bool BuildSortedIndex(FileBlock fb, uint16_t k, const SortEntry* entries, uint32_t count,
                       uint16_t fill) {
   if (count == 0) return true;

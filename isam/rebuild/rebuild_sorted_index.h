@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 
 #include "isam/fileblock/fileblock.h"
 
@@ -31,8 +32,16 @@ struct SortEntry {
 
 // The key order of the engine: unsigned bytes, then the shorter text
 // first, then record numbers (which only an index with duplicates holds
-// twice for one text).
-bool SortsBefore(const SortEntry& a, const SortEntry& b);
+// twice for one text). Inline, so that the sort of a rebuild's entries
+// compares without a call for each pair.
+inline bool SortsBefore(const SortEntry& a, const SortEntry& b) {
+  // Zeros past the length make the whole-field comparison agree with the
+  // byte-by-byte one; equal fields leave the length to decide.
+  int c = std::memcmp(a.key, b.key, kMaxKeyLength);
+  if (c != 0) return c < 0;
+  if (a.length != b.length) return a.length < b.length;
+  return a.record < b.record;
+}
 
 // Writes key k's tree from `count` entries in key order, each one entry of
 // the index. REQUIRES: key k's tree is empty and owns no page.

@@ -1,7 +1,9 @@
 // The engine side of an import run, with its banner: the network setting,
 // the engine start, the report of a failed engine operation and the
 // rebuild's progress display.
+#include <charconv>
 #include <cstdlib>
+#include <iterator>
 
 #include "isam/isam.h"
 #include "platform/console.h"
@@ -93,16 +95,41 @@ namespace {
 constexpr size_t kProgressWidth = 80;
 constexpr size_t kCountWidth = 6;
 
-}  // namespace
-
-std::string ProgressText(int16_t keyNumber, int32_t read, int32_t written) {
-  std::string text = "Working on key --> " + NumToText(keyNumber, 0) + "   records read --> " +
-                     NumRight(read, kCountWidth) + "   written --> " +
-                     NumRight(written, kCountWidth);
-  return text.substr(0, kProgressWidth);
+// Appends n, right-aligned in `width` columns unless it needs more.
+void AppendRight(std::string& text, int32_t n, size_t width) {
+  char digits[16];
+  const size_t length =
+      static_cast<size_t>(std::to_chars(digits, std::end(digits), n).ptr - digits);
+  if (length < width) text.append(width - length, ' ');
+  text.append(digits, length);
 }
 
-void ShowProgressInPlace(const std::string& text, bool lineEnd) {
+}  // namespace
+
+// Built without temporary strings: the rebuild shows one a record a key.
+std::string ProgressText(int16_t keyNumber, int32_t read, int32_t written) {
+  std::string text;
+  text.reserve(kProgressWidth);
+  text += "Working on key --> ";
+  AppendRight(text, keyNumber, 0);
+  text += "   records read --> ";
+  AppendRight(text, read, kCountWidth);
+  text += "   written --> ";
+  AppendRight(text, written, kCountWidth);
+  if (text.size() > kProgressWidth) text.resize(kProgressWidth);
+  return text;
+}
+
+namespace {
+
+int16_t shownKey = -1;  // the key of the last progress text
+
+}  // namespace
+
+// The rebuild collects its output (see RebuildImportBase): a key's first
+// line goes out at once with every line of the key before it, so that a
+// log shows each key end and the start of the next as it happens.
+void ShowProgressInPlace(int16_t keyNumber, const std::string& text, bool lineEnd) {
   const int column = platform::WhereX();
   const int row = platform::WhereY();
   if (lineEnd)
@@ -110,6 +137,8 @@ void ShowProgressInPlace(const std::string& text, bool lineEnd) {
   else
     platform::Write(text);
   platform::GotoXY(column, row);
+  if (keyNumber != shownKey) platform::SendCollected();
+  shownKey = keyNumber;
 }
 
 }  // namespace importer

@@ -164,8 +164,12 @@ namespace {
 // False when the fileblock was busy; any other failure ends the run.
 bool TryRebuild(const ImportBase& base) {
   IsamProgressProc = base.progress;
-  BTRegenerateDefault(base.rebuildName, base.recordLength, static_cast<int16_t>(base.keyCount),
-                      base.keyDefs, base.keyBuilder);
+  {
+    // A progress line a record a key: a redirected output gets them in blocks.
+    platform::CollectedOutput progress;
+    BTRegenerateDefault(base.rebuildName, base.recordLength, static_cast<int16_t>(base.keyCount),
+                        base.keyDefs, base.keyBuilder);
+  }
   if (IsamSucceeded) return true;
   if (IsamErrorNum == IsamErrLockBusy) return false;
   platform::WriteLn();

@@ -128,8 +128,9 @@ void RebuildBeforeImport(const ImportBase& base);
 // right-aligned in 6 columns, cut to 80 characters.
 std::string ProgressText(int16_t keyNumber, int32_t read, int32_t written);
 
-// Writes `text` (followed by a line end when `lineEnd`) at the cursor and
-// puts the cursor back, so that the next progress text overwrites it.
-void ShowProgressInPlace(const std::string& text, bool lineEnd);
+// Writes `text` of key `keyNumber` (followed by a line end when `lineEnd`)
+// at the cursor and puts the cursor back, so that the next progress text
+// overwrites it.
+void ShowProgressInPlace(int16_t keyNumber, const std::string& text, bool lineEnd);
 
 }  // namespace importer

@@ -36,7 +36,7 @@ std::string RebuildMessageKey(const void* record, int16_t keyNumber) {
 }
 
 void ShowRebuildProgress(int16_t keyNumber, int32_t read, int32_t written, const void*, uint16_t) {
-  importer::ShowProgressInPlace(importer::ProgressText(keyNumber, read, written), false);
+  importer::ShowProgressInPlace(keyNumber, importer::ProgressText(keyNumber, read, written), false);
 }
 
 void RebuildMessageBase() {

@@ -31,7 +31,7 @@ const importer::ImportBase CallerBase = {
 };
 
 void ShowRebuildProgress(int16_t keyNumber, int32_t read, int32_t written, const void*, uint16_t) {
-  importer::ShowProgressInPlace(importer::ProgressText(keyNumber, read, written), true);
+  importer::ShowProgressInPlace(keyNumber, importer::ProgressText(keyNumber, read, written), true);
 }
 
 void RebuildCallerBase() {

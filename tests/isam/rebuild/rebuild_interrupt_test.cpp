@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "isam/rebuild/rebuild.h"
 #include "platform/dos_file.h"
 #include "platform/fault_injection.h"
 #include "tests/isam/rebuild/child_process.h"
@@ -307,24 +308,39 @@ TEST_F(RebuildInterruptTest, EndedAtEveryFileOperationOpensOnlyWhenComplete) {
   Target().EndAtEveryFileOperation(MakeOriginal(80), After::kOpenFirst);
 }
 
+// The copy's blocks of `records` records while it lives.
+class CopyBlocks {
+ public:
+  explicit CopyBlocks(int32_t records) { isam::IsamCopyBlockBytes = records * kRecLen; }
+  ~CopyBlocks() { isam::IsamCopyBlockBytes = kDefault; }
+
+ private:
+  const int32_t kDefault = isam::IsamCopyBlockBytes;
+};
+
 // The power fails at each change and commit of the rebuild (every write
 // not yet committed is lost, or the last one of each file torn), and also
 // after it returned: the rebuild run again finds every record, and so does
-// an importer's open before it.
-void PowerCutAtEveryPoint(After after) {
+// an importer's open before it. With one record a block of the copy every
+// record's write is a point; with blocks of 7 records, a cut also falls
+// between whole blocks and tears a block.
+void PowerCutAtEveryPoint(After after, int32_t blockRecords, int floor) {
+  CopyBlocks blocks(blockRecords);
   for (const char* action : {"cut", "torn"}) {
     int points = Target().EndAtEveryFileOperation(MakeOriginal(80), after, "p", action);
-    EXPECT_GT(points, 100) << action;
-    std::printf("rebuild, %s: %d power cuts\n", action, points);
+    EXPECT_GT(points, floor) << action;
+    std::printf("rebuild, %d a block, %s: %d power cuts\n", blockRecords, action, points);
   }
 }
 
 TEST_F(RebuildInterruptTest, PowerCutAtEveryChangeThenRunAgain) {
-  PowerCutAtEveryPoint(After::kRunAgain);
+  PowerCutAtEveryPoint(After::kRunAgain, 1, 100);
+  PowerCutAtEveryPoint(After::kRunAgain, 7, 80 / 7);
 }
 
 TEST_F(RebuildInterruptTest, PowerCutAtEveryChangeOpensOnlyWhenComplete) {
-  PowerCutAtEveryPoint(After::kOpenFirst);
+  PowerCutAtEveryPoint(After::kOpenFirst, 1, 100);
+  PowerCutAtEveryPoint(After::kOpenFirst, 7, 80 / 7);
 }
 
 // With the save file on another device the data file is copied; kills
@@ -344,6 +360,7 @@ TEST_F(CopyInterruptTest, EndedAtEveryFileOperationThenRunAgain) {
 }
 
 TEST_F(CopyInterruptTest, PowerCutAtEveryChangeThenRunAgain) {
+  CopyBlocks blocks(1);
   for (const char* action : {"cut", "torn"}) {
     int points = Target{name_, "KEYS.IX", saved_, "MAIN;KEYS"}.EndAtEveryFileOperation(
         MakeOriginal(80), After::kRunAgain, "p", action);
