@@ -31,8 +31,10 @@ struct Row {
 
 class RowSink {
  public:
-  RowSink(RecordKind kind, const std::string& file, ExportWriter& writer, std::ostream& err)
-      : kind_(kind), file_(file), writer_(writer), err_(err) {}
+  // `unit`: what the rows are called, "row" in a table, "line" in JSON Lines.
+  RowSink(RecordKind kind, const std::string& file, const char* unit, ExportWriter& writer,
+          std::ostream& err)
+      : kind_(kind), file_(file), unit_(unit), writer_(writer), err_(err) {}
   void Take(Row& row);
   int64_t LeftOut() const { return leftOut_; }
   int64_t Written() const { return written_; }
@@ -40,6 +42,7 @@ class RowSink {
  private:
   RecordKind kind_;
   std::string file_;
+  const char* unit_;
   ExportWriter& writer_;
   std::ostream& err_;
   int64_t leftOut_ = 0, written_ = 0;
@@ -60,8 +63,8 @@ void RowSink::Take(Row& row) {
                            "or blanks the importer strips)");
   }
   for (const auto& [column, why] : row.bad)
-    err_ << "isamtool import: " << file_ << " row " << row.number << " column " << column << ": "
-         << why << "; the row is left out\n";
+    err_ << "isamtool import: " << file_ << " " << unit_ << " " << row.number << " column "
+         << column << ": " << why << "; the row is left out\n";
   if (!row.bad.empty()) {
     ++leftOut_;
     return;
@@ -177,14 +180,14 @@ int RunImport(const ImportOptions& o, std::ostream& err) {
   std::unique_ptr<ExportWriter> writer =
       MakeExportWriter(ExportFormat::kLst, o.kind, target.WritePath(), err, error);
   if (!writer) return Failed(error, err);
-  RowSink sink(o.kind, o.input, *writer, err);
+  RowSink sink(o.kind, o.input, json ? "line" : "row", *writer, err);
   if (json)
     ImportJson(o.kind, text, sink);
   else if (!ImportCsv(o.kind, text, sink, error))
     return Failed(o.input + ": " + error + "; nothing written", err);
   if (!writer->Finish(error) || !target.Commit(error)) return Failed(error, err);
   err << "isamtool import: " << sink.Written() << " records written, " << sink.LeftOut()
-      << " rows left out\n";
+      << (json ? " lines" : " rows") << " left out\n";
   return sink.LeftOut() == 0 ? kExitDone : kExitProblems;
 }
 

@@ -75,7 +75,8 @@ std::string WhyNotARecord(RecordKind kind, const std::vector<uint8_t>& bytes) {
     return "it holds zero bytes only";
   int32_t status;
   std::memcpy(&status, bytes.data(), sizeof status);
-  if (status != 0) return "its status is " + std::to_string(status) + ", neither 0 nor a free link";
+  if (status != 0)
+    return "its status is " + std::to_string(status) + ", but no free chain holds it";
   if (kind == RecordKind::kCallers) {
     CallerRec r;
     std::memcpy(&r, bytes.data(), sizeof r);

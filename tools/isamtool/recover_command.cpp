@@ -1,8 +1,10 @@
 // The salvage of a data file that cannot be trusted: every slot is read at
 // the record length of the kind, whatever the header says, and kept when
-// its bytes are a record of that kind. A slot is free when the links from
-// it lead, slot by slot, to the end of a chain: the header's first link
-// is not needed, so a damaged header loses no free slot.
+// its bytes are a record of that kind. The free slots are the header's
+// free chain when it holds (each link inside the file, no cycle, as many
+// as the header counts); when it does not, a slot is free when the links
+// from it lead, slot by slot, to the end of a chain, so that a damaged
+// header loses no free slot.
 #include <fstream>
 #include <iterator>
 
@@ -43,9 +45,24 @@ bool ReadSlots(const std::string& path, int64_t length, Slots& s) {
   return !in.bad();
 }
 
+// The header's chain by slot; false when it does not hold.
+bool HeaderChain(const Slots& s, std::vector<bool>& free) {
+  free.assign(static_cast<size_t>(s.count) + 1, false);
+  if (s.bytes.size() < isam::kDataHeaderSize ||
+      isam::GetInt32(&s.bytes[isam::kHeaderRecordLength]) != s.length)
+    return false;
+  int32_t walked = 0;
+  for (int32_t n = isam::GetInt32(&s.bytes[isam::kHeaderFirstFree]); n != isam::kNoFree;
+       n = s.Status(n), ++walked) {
+    if (n < 1 || n > s.count || free[n]) return false;
+    free[n] = true;
+  }
+  return walked == isam::GetInt32(&s.bytes[isam::kHeaderFreeCount]);
+}
+
 // By slot: true when its links reach the end of a chain through slots
 // that are links themselves, without a cycle.
-std::vector<bool> FreeSlots(const Slots& s) {
+std::vector<bool> LinkedSlots(const Slots& s) {
   enum State : uint8_t { kUnknown, kWalking, kFree, kNotFree };
   std::vector<uint8_t> state(static_cast<size_t>(s.count) + 1, kUnknown);
   for (int32_t start = 1; start <= s.count; ++start) {
@@ -108,7 +125,13 @@ struct Tally {
 Tally WriteKept(const Slots& s, RecordKind kind, const std::string& file, ExportWriter& writer,
                 std::ostream& err) {
   Tally t;
-  std::vector<bool> free = FreeSlots(s);
+  std::vector<bool> free;
+  if (!HeaderChain(s, free)) {
+    free = LinkedSlots(s);
+    err << "isamtool recover: " << file
+        << ": the header's free chain does not hold; free are the slots whose links end a "
+           "chain\n";
+  }
   for (int32_t n = 1; n <= s.count; ++n) {
     std::vector<uint8_t> slot = s.Slot(n);
     std::string why = free[n] ? "" : WhyNotARecord(kind, slot);
