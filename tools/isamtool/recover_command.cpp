@@ -7,13 +7,16 @@
 // header loses no free slot.
 #include <fstream>
 #include <iterator>
+#include <sstream>
 
 #include "isam/dos/byte_order.h"
 #include "isam/dos/dos_layer.h"
 #include "isam/fileblock/fileblock.h"
 #include "platform/dos_file.h"
+#include "tools/isamtool/dia_state.h"
 #include "tools/isamtool/export_target.h"
 #include "tools/isamtool/export_writer.h"
+#include "tools/isamtool/list_carry.h"
 #include "tools/isamtool/record_plausible.h"
 #include "tools/isamtool/report.h"
 #include "tools/isamtool/salvage_commands.h"
@@ -120,6 +123,7 @@ bool OtherKind(const Slots& s, RecordKind kind) {
 
 struct Tally {
   int32_t kept = 0, free = 0, rejected = 0;
+  int64_t inexact = 0;  // values of kept records that the list changes
 };
 
 Tally WriteKept(const Slots& s, RecordKind kind, const std::string& file, ExportWriter& writer,
@@ -139,6 +143,11 @@ Tally WriteKept(const Slots& s, RecordKind kind, const std::string& file, Export
       ++t.free;
     } else if (why.empty()) {
       ++t.kept;
+      for (const std::string& tag : TagsTheListChanges(kind, slot)) {
+        ++t.inexact;
+        err << "isamtool recover: " << file << " slot " << n << " " << tag
+            << ": the list cannot carry its value as it is stored\n";
+      }
       writer.Record(n, slot);
     } else {
       ++t.rejected;
@@ -160,9 +169,11 @@ int RunRecover(const RecoverOptions& o, ReadLock& lock, std::ostream& out, std::
   FileNames names = NamesOf(o.name);
   std::string source = SourceFile(o, names, err), file = ShortName(source);
   if (!isam::FileExists(source)) return Failed(file + " is missing", err);
-  if (lock.Shared() &&
-      !lock.Take(names.data, names.dia, static_cast<int>(KeyShapesOf(o.kind).size()), error))
-    return Failed(error, err);
+  int keys = static_cast<int>(KeyShapesOf(o.kind).size());
+  if (lock.Shared() && !lock.Take(names.data, names.dia, keys, error)) return Failed(error, err);
+  if (ReadDiaState(names.dia, keys).kind == DiaKind::kJournal)
+    err << "isamtool recover: " << ShortName(names.dia)
+        << " holds an unfinished journal: the data file may hold changes never completed\n";
   Slots slots;
   if (!ReadSlots(source, RecordLengthOf(o.kind), slots))
     return Failed(file + " cannot be read", err);
@@ -170,15 +181,16 @@ int RunRecover(const RecoverOptions& o, ReadLock& lock, std::ostream& out, std::
     return Failed(file + " holds records of another kind, not " + KindName(o.kind), err);
   ExportTarget target;
   if (!target.Prepare(o.output, names, !o.force, error)) return Failed(error, err);
+  std::ostringstream named;  // the values the list changes are named here, by slot
   std::unique_ptr<ExportWriter> writer =
-      MakeExportWriter(ExportFormat::kLst, o.kind, target.WritePath(), err, error);
+      MakeExportWriter(ExportFormat::kLst, o.kind, target.WritePath(), named, error);
   if (!writer) return Failed(error, err);
   Tally t = WriteKept(slots, o.kind, file, *writer, err);
   if (!writer->Finish(error) || !target.Commit(error)) return Failed(error, err);
   std::ostream& summary = IsStandardOutput(o.output) ? err : out;
   summary << file << ": " << slots.count + (slots.cut ? 1 : 0) << " slots read, " << t.kept
           << " records kept, " << t.free << " free, " << t.rejected << " rejected\n";
-  return t.rejected == 0 && writer->Inexact() == 0 ? kExitDone : kExitProblems;
+  return t.rejected == 0 && t.inexact == 0 ? kExitDone : kExitProblems;
 }
 
 }  // namespace isamtool

@@ -305,6 +305,16 @@ class Recover(Salvage):
         loaded, result = self.recovered(CALLER, folder, 0, ["--saved"])
         self.assert_survivors(CALLER, loaded, records, set())
 
+    def test_a_value_the_list_cannot_carry_is_named_by_slot(self):
+        def lower_case(d, s):
+            d[2 * s + 36] = ord("a")  # the second letter of the second caller's name
+
+        folder, records = self.damaged(CALLER, lower_case)
+        loaded, result = self.recovered(CALLER, folder, 1)
+        self.assertIn(b"USRSFIL.DAT slot 2 NAME: the list cannot carry its value as it is stored",
+                      result.stderr)
+        self.assertIn(b"12 records kept, 0 free, 0 rejected", result.stdout)
+
     def test_refusals(self):
         folder, _ = self.damaged(CALLER, lambda d, s: None)
         before = {n: read_bytes(os.path.join(folder, n)) for n in os.listdir(folder)}
