@@ -3,6 +3,7 @@
 #include "common/message_rec.h"
 #include "platform/text_file.h"
 #include "text/text_ops.h"
+#include "tools/isamtool/export_writer.h"
 #include "tools/isamtool/field_store.h"
 #include "tools/isamtool/record_fields.h"
 
@@ -72,7 +73,7 @@ bool ReportUnfitValues(RecordKind kind, const ListBlockValues& values,
   std::vector<FieldValue> stored = ValuesOf(kind, record);
   bool any = false;
   auto unfit = [&](const std::string& what) {
-    out << "block " << block << " cannot hold " << what << '\n';
+    out << "block " << block << " cannot hold " << PcToUtf8(what) << '\n';
     any = true;
   };
   for (const auto& [tag, v] : values.tags) {

@@ -98,6 +98,8 @@ bool ImportCsv(RecordKind kind, const std::string& text, RowSink& sink, std::str
   std::vector<int> fields;
   if (!HeaderFields(kind, rows[0].fields, fields, error)) return false;
   for (size_t r = 1; r < rows.size(); ++r) {
+    // An empty line between rows, as some editors leave one, is no row.
+    if (fields.size() > 1 && rows[r].fields.size() == 1 && rows[r].fields[0].empty()) continue;
     Row row{rows[r].number, {}, {}};
     if (rows[r].fields.size() != fields.size())
       row.bad.emplace_back("*", std::to_string(rows[r].fields.size()) + " fields, the header has " +
