@@ -20,6 +20,7 @@ import os
 import shutil
 import stat
 import struct
+import subprocess
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -207,6 +208,11 @@ class Import(Salvage):
         self.isamtool(["import", "callers", table, "-o", out, "--force"], folder)
         self.assertIn(b"BEGIN-CALLER-1", read_bytes(out))
         self.assertEqual(stat.S_IMODE(os.stat(out).st_mode), 0o640)
+        fresh = os.path.join(folder, "NEW.LST")
+        result = subprocess.run([ISAMTOOL, "import", "callers", table, "-o", fresh], cwd=folder,
+                                preexec_fn=lambda: os.umask(0), stderr=subprocess.PIPE)
+        self.assertEqual(result.returncode, 0, result.stderr)
+        self.assert_private(fresh)
 
 
 class Recover(Salvage):
