@@ -16,6 +16,7 @@
 #include "tools/isamtool/commands.h"
 #include "tools/isamtool/fileblock_files.h"
 #include "tools/isamtool/report.h"
+#include "tools/isamtool/salvage_cli.h"
 
 namespace {
 
@@ -137,6 +138,8 @@ int main(int argc, char** argv) {
   DefineCheck(app, o);
   DefineStat(app, o);
   DefineExport(app, o);
+  isamtool::SalvageCli salvage;
+  salvage.Define(app);
   try {
     app.parse(argc, argv);  // 1
   } catch (const CLI::ParseError& e) {
@@ -150,5 +153,6 @@ int main(int argc, char** argv) {
   }
   const std::string command = app.get_subcommands().front()->get_name();
   if (command == "export") return RunExport(o, lock);  // 3
+  if (salvage.Has(command)) return salvage.Run(command, lock);
   return RunNamed(command, o, lock);
 }
