@@ -28,6 +28,7 @@ struct Options {
   std::string name;
   bool callers = false, messages = false, json = false;
   std::string kindWord, output, formatWord = "lst";
+  isamtool::ExportOptions exportOptions;
 };
 
 // The export formats by the word that names them on the command line.
@@ -94,6 +95,15 @@ void DefineExport(CLI::App& app, Options& o) {
   exp->add_option("--format,-f", o.formatWord, "lst (default), csv, json or sqlite")
       ->check(CLI::IsMember(Formats(), CLI::ignore_case));
   exp->add_option("--output,-o", o.output, "the file to write; default standard output");
+  isamtool::ExportOptions& e = o.exportOptions;
+  exp->add_option("--fields", e.fields, "the columns wanted, in this order (csv, json, sqlite)")
+      ->delimiter(',');
+  exp->add_flag("--no-passwords", e.noPasswords, "leave the passwords out (csv, json, sqlite)");
+  exp->add_flag("--trim", e.trim,
+                "text without its stored blanks at either end (csv, json, sqlite)");
+  exp->add_flag("--bom", e.bom, "csv: a UTF-8 byte order mark first, for a spreadsheet");
+  exp->add_flag("--safe", e.safe,
+                "csv: an apostrophe before a text that a spreadsheet would take for a formula");
 }
 
 int RunNamed(const std::string& command, const Options& o, isamtool::ReadLock& lock) {
@@ -122,7 +132,8 @@ ExportFormat FormatOf(std::string word) {
 int RunExport(const Options& o, isamtool::ReadLock& lock) {
   RecordKind kind = o.kindWord == "messages" ? RecordKind::kMessages : RecordKind::kCallers;
   std::string name = o.name.empty() ? isamtool::DefaultName(kind) : o.name;
-  return isamtool::RunExport(kind, name, FormatOf(o.formatWord), o.output, lock, std::cerr);
+  return isamtool::RunExport(kind, name, FormatOf(o.formatWord), o.exportOptions, o.output, lock,
+                             std::cerr);
 }
 
 }  // namespace
