@@ -11,18 +11,18 @@
 #include <utility>
 #include <vector>
 
+#include "common/suite_version.h"
 #include "isam/dos/dos_layer.h"
 #include "platform/process.h"
 #include "tools/isamtool/commands.h"
 #include "tools/isamtool/fileblock_files.h"
+#include "tools/isamtool/progress.h"
 #include "tools/isamtool/report.h"
 
 namespace {
 
 using isamtool::ExportFormat;
 using isamtool::RecordKind;
-
-constexpr const char* kVersion = "isamtool 1.0 (HALBERON Release 2.01 data utilities)";
 
 struct Options {
   std::string name;
@@ -136,18 +136,34 @@ int RunExport(const Options& o, isamtool::ReadLock& lock) {
                              std::cerr);
 }
 
+// The first word that is no option names the subcommand; CLI11 alone would
+// call an unknown one a missing one.
+bool NamesUnknownSubcommand(const CLI::App& app, int argc, char** argv) {
+  for (int i = 1; i < argc; ++i) {
+    std::string word = argv[i];
+    if (word.empty() || word[0] == '-') continue;
+    for (const CLI::App* command : app.get_subcommands([](const CLI::App*) { return true; }))
+      if (command->get_name() == word) return false;
+    std::cerr << "isamtool: unknown subcommand \"" << word << "\"\n"
+              << "Run with --help for the subcommands.\n";
+    return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   platform::StartProgram(argc, argv);
   CLI::App app{"Checks, describes and exports a fileblock of the HALBERON databases, reading only.",
                "isamtool"};
-  app.set_version_flag("--version", kVersion);
+  app.set_version_flag("-V,--version", SuiteVersionLine("isamtool"));
   app.require_subcommand(1);
   Options o;
   DefineCheck(app, o);
   DefineStat(app, o);
   DefineExport(app, o);
+  if (NamesUnknownSubcommand(app, argc, argv)) return isamtool::kExitCannotRun;
   try {
     app.parse(argc, argv);  // 1
   } catch (const CLI::ParseError& e) {
@@ -160,6 +176,7 @@ int main(int argc, char** argv) {
     return isamtool::kExitCannotRun;
   }
   const std::string command = app.get_subcommands().front()->get_name();
+  isamtool::Progress::SetCommand(command);
   if (command == "export") return RunExport(o, lock);  // 3
   return RunNamed(command, o, lock);
 }

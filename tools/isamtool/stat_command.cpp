@@ -76,7 +76,7 @@ int RunStat(const std::string& name, bool json, ReadLock& lock, std::ostream& ou
             std::ostream& err) {
   FileblockPass pass;
   std::string error;
-  if (!OpenFileblock(name, lock, pass.files, error)) {
+  if (!OpenBothFiles(name, lock, pass.files, error)) {
     err << "isamtool stat: " << error << '\n';
     return kExitCannotRun;
   }
