@@ -21,6 +21,10 @@ int RunExport(RecordKind kind, const std::string& name, ExportFormat format,
               const ExportOptions& options, const std::string& output, ReadLock& lock,
               std::ostream& err);
 
+// What the error number `word` means and what to do; every number when
+// `word` is "". Reads no file.
+int RunExplain(const std::string& word, std::ostream& out, std::ostream& err);
+
 // The fileblock a kind means when no name is given.
 const char* DefaultName(RecordKind kind);
 

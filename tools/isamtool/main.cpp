@@ -1,7 +1,8 @@
 // isamtool: checks, describes and exports a fileblock from its files
 // alone, reading only.
 //
-//   1. The command line is parsed (--help and --version end here).
+//   1. The command line is parsed (--help, --version and explain, which
+//      reads no file, end here).
 //   2. The engine starts with the network setting of the environment, so
 //      that a shared fileblock is read under its temporary read lock.
 //   3. The subcommand runs on each fileblock it names.
@@ -27,7 +28,7 @@ using isamtool::RecordKind;
 struct Options {
   std::string name;
   bool callers = false, messages = false, json = false;
-  std::string kindWord, output, formatWord = "lst";
+  std::string kindWord, output, formatWord = "lst", errorNumber;
   isamtool::ExportOptions exportOptions;
 };
 
@@ -106,6 +107,12 @@ void DefineExport(CLI::App& app, Options& o) {
                 "csv: an apostrophe before a text that a spreadsheet would take for a formula");
 }
 
+void DefineExplain(CLI::App& app, Options& o) {
+  CLI::App* explain = app.add_subcommand(
+      "explain", "what an IsamErrorNum means and what to do about it; without N, every number");
+  explain->add_option("N", o.errorNumber, "the number of the line IsamErrorNum = N");
+}
+
 int RunNamed(const std::string& command, const Options& o, isamtool::ReadLock& lock) {
   std::vector<std::string> targets = Targets(o);
   if (targets.empty()) {
@@ -163,19 +170,21 @@ int main(int argc, char** argv) {
   DefineCheck(app, o);
   DefineStat(app, o);
   DefineExport(app, o);
+  DefineExplain(app, o);
   if (NamesUnknownSubcommand(app, argc, argv)) return isamtool::kExitCannotRun;
   try {
     app.parse(argc, argv);  // 1
   } catch (const CLI::ParseError& e) {
     return app.exit(e) == 0 ? isamtool::kExitDone : isamtool::kExitCannotRun;
   }
+  const std::string command = app.get_subcommands().front()->get_name();
+  if (command == "explain") return isamtool::RunExplain(o.errorNumber, std::cout, std::cerr);
   isamtool::ReadLock lock;
   std::string error;
   if (!lock.StartEngine(error)) {  // 2
     std::cerr << "isamtool: " << error << '\n';
     return isamtool::kExitCannotRun;
   }
-  const std::string command = app.get_subcommands().front()->get_name();
   isamtool::Progress::SetCommand(command);
   if (command == "export") return RunExport(o, lock);  // 3
   return RunNamed(command, o, lock);
