@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <regex>
 #include <set>
 #include <sstream>
 
@@ -21,10 +20,13 @@ namespace {
 std::set<int> EngineNumbers() {
   std::string header = halbtest::ReadFile(HALB_SOURCE_DIR "/isam/dos/error_numbers.h");
   std::set<int> numbers;
-  std::regex entry(R"(kErr\w+ = (\d+),)");
-  for (auto it = std::sregex_iterator(header.begin(), header.end(), entry);
-       it != std::sregex_iterator(); ++it)
-    numbers.insert(std::stoi((*it)[1]));
+  std::istringstream lines(header);
+  std::string line;
+  while (std::getline(lines, line)) {
+    size_t name = line.find("kErr"), equals = line.find(" = ");
+    if (name == std::string::npos || equals == std::string::npos) continue;
+    numbers.insert(std::stoi(line.substr(equals + 3)));
+  }
   return numbers;
 }
 
