@@ -58,6 +58,11 @@ TEST_F(StatLocks, AReadingStationShowsByItsSlot) {
   ExpectLines({}, {"open mark      shared: stations have the fileblock open"});
   // Its own slot, as station 1, is not among them.
   ExpectLines(kStationOne, lines);
+  halbtest::RunResult json = RunIsamtool(dir.Path(), {"stat", "USRSFIL", "--json"});
+  EXPECT_NE(json.out.find("\"station_slots\":[2],\"fileblock_lock\":false,\"rebuild\":false,"
+                          "\"open_mark\":\"shared\""),
+            std::string::npos)
+      << json.out;
 }
 
 TEST_F(StatLocks, TheFileblockLockHoldsEverySlot) {
