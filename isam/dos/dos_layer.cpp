@@ -60,7 +60,8 @@ void Record(uint16_t call) {
 }
 
 // The check after every DOS call: a critical error first, then the code.
-bool Check(uint16_t code, Mapping m) {
+// `file` is the file of the call, kept with the first failing code.
+bool Check(uint16_t code, Mapping m, const std::string& file) {
   // The network handler sees critical errors first: a drive that is not
   // ready and a temporary condition such as a locked region.
   bool network = NetworkCriticalHandlerInstalled() &&
@@ -78,11 +79,11 @@ bool Check(uint16_t code, Mapping m) {
     // A region that another station holds, told apart from a drive that
     // is not ready: only the first makes a shared fileblock busy.
     bool held = code == platform::kDosLockViolation || code == platform::kDosSharingViolation;
-    if (held && IsamDosCode == 0) IsamDosCode = static_cast<int16_t>(code);
+    if (held) NoteDosFailure(code, file);
     return Fail(kErrDos);
   }
   if (code == platform::kDosOk) return true;
-  if (IsamDosCode == 0) IsamDosCode = static_cast<int16_t>(code);
+  NoteDosFailure(code, file);
   return Fail(MapCode(code, m));
 }
 
@@ -103,10 +104,10 @@ bool CopyContent(const IsamFileRec& from, const IsamFileRec& to, char* buffer, u
 
 // The seek that a positioned transfer stands for: a position no DOS file
 // reaches fails as the seek would have.
-bool CheckPosition(int64_t position) {
+bool CheckPosition(const IsamFileRec& f, int64_t position) {
   Record(kCallSeek);
   bool reachable = position >= 0 && position <= UINT32_MAX;
-  return Check(reachable ? platform::kDosOk : platform::kDosSeekError, Mapping::kHandle);
+  return Check(reachable ? platform::kDosOk : platform::kDosSeekError, Mapping::kHandle, f.name);
 }
 
 bool WritePieceAt(const IsamFileRec& f, int64_t position, const char* piece, uint32_t length) {
@@ -114,7 +115,7 @@ bool WritePieceAt(const IsamFileRec& f, int64_t position, const char* piece, uin
   f.uncommitted = true;
   uint32_t done = 0;
   if (!Check(platform::DosWriteAt(f.handle, static_cast<uint32_t>(position), piece, length, done),
-             Mapping::kHandle)) {
+             Mapping::kHandle, f.name)) {
     return false;
   }
   if (done < length) return Fail(kErrShortWrite);
@@ -141,7 +142,7 @@ namespace {
 bool CreateWith(IsamFileRec& f, uint16_t (*create)(const std::string&, platform::DosHandle&)) {
   platform::DosHandle h = platform::kNoHandle;
   uint16_t code = create(f.name, h);
-  if (!Check(code, Mapping::kCreate)) {
+  if (!Check(code, Mapping::kCreate, f.name)) {
     if (code == platform::kDosOk) platform::DosClose(h);
     return false;
   }
@@ -168,7 +169,7 @@ bool FileOpen(IsamFileRec& f, bool shared, bool readOnly) {
   Record(kCallOpen | mode);
   platform::DosHandle h = platform::kNoHandle;
   uint16_t code = platform::DosOpen(f.name, mode, h);
-  if (!Check(code, Mapping::kOpen)) {
+  if (!Check(code, Mapping::kOpen, f.name)) {
     if (code == platform::kDosOk) platform::DosClose(h);
     return false;
   }
@@ -181,7 +182,7 @@ bool FileClose(IsamFileRec& f) {
   Record(kCallClose);
   uint16_t code = platform::DosClose(f.handle);
   f.handle = platform::kNoHandle;
-  return Check(code, Mapping::kHandle);
+  return Check(code, Mapping::kHandle, f.name);
 }
 
 void FileCloseQuietly(IsamFileRec& f) {
@@ -191,17 +192,18 @@ void FileCloseQuietly(IsamFileRec& f) {
 
 bool FileDelete(const IsamFileRec& f) {
   Record(kCallDelete);
-  return Check(platform::DosDelete(f.name), Mapping::kDelete);
+  return Check(platform::DosDelete(f.name), Mapping::kDelete, f.name);
 }
 
 bool FileCommitFolder(const std::string& name) {
   Record(kCallCommit);
-  return Check(platform::DosCommitFolder(name), Mapping::kHandle);
+  return Check(platform::DosCommitFolder(name), Mapping::kHandle, name);
 }
 
 bool FileRename(const IsamFileRec& f, const std::string& newName) {
   Record(kCallRename);
-  return Check(platform::DosRename(f.name, newName.substr(0, kMaxFileName)), Mapping::kRename);
+  return Check(platform::DosRename(f.name, newName.substr(0, kMaxFileName)), Mapping::kRename,
+               f.name);
 }
 
 bool FileSeek(const IsamFileRec& f, int64_t position) {
@@ -210,18 +212,18 @@ bool FileSeek(const IsamFileRec& f, int64_t position) {
   uint16_t code = position < 0 || position > UINT32_MAX
                       ? static_cast<uint16_t>(platform::kDosSeekError)
                       : platform::DosSeek(f.handle, position, platform::kFromStart, at);
-  return Check(code, Mapping::kHandle);
+  return Check(code, Mapping::kHandle, f.name);
 }
 
 bool FileSize(const IsamFileRec& f, uint32_t& size) {
   Record(kCallFileSize);
-  return Check(platform::DosSeek(f.handle, 0, platform::kFromEnd, size), Mapping::kHandle);
+  return Check(platform::DosSeek(f.handle, 0, platform::kFromEnd, size), Mapping::kHandle, f.name);
 }
 
 bool FileRead(const IsamFileRec& f, void* buffer, uint32_t count, uint32_t& done) {
   Record(kCallRead);
   done = 0;
-  return Check(platform::DosRead(f.handle, buffer, count, done), Mapping::kHandle);
+  return Check(platform::DosRead(f.handle, buffer, count, done), Mapping::kHandle, f.name);
 }
 
 bool FileReadExact(const IsamFileRec& f, void* buffer, uint32_t count) {
@@ -235,19 +237,20 @@ bool FileWrite(const IsamFileRec& f, const void* buffer, uint32_t count) {
   Record(kCallWrite);
   f.uncommitted = true;
   uint32_t done = 0;
-  if (!Check(platform::DosWrite(f.handle, buffer, count, done), Mapping::kHandle)) return false;
+  if (!Check(platform::DosWrite(f.handle, buffer, count, done), Mapping::kHandle, f.name))
+    return false;
   if (done < count) return Fail(kErrShortWrite);
   return true;
 }
 
 bool FileReadAt(const IsamFileRec& f, int64_t position, void* buffer, uint32_t length) {
-  if (!CheckPosition(position)) return false;
+  if (!CheckPosition(f, position)) return false;
   auto* at = static_cast<char*>(buffer);
   do {
     uint32_t piece = std::min(length, kPieceSize), done = 0;
     Record(kCallRead);
     if (!Check(platform::DosReadAt(f.handle, static_cast<uint32_t>(position), at, piece, done),
-               Mapping::kHandle)) {
+               Mapping::kHandle, f.name)) {
       return false;
     }
     if (done < piece) return Fail(kErrShortRead);
@@ -259,7 +262,7 @@ bool FileReadAt(const IsamFileRec& f, int64_t position, void* buffer, uint32_t l
 }
 
 bool FileWriteAt(const IsamFileRec& f, int64_t position, const void* buffer, uint32_t length) {
-  if (!CheckPosition(position)) return false;
+  if (!CheckPosition(f, position)) return false;
   const auto* at = static_cast<const char*>(buffer);
   do {
     uint32_t piece = std::min(length, kPieceSize);
@@ -273,7 +276,7 @@ bool FileWriteAt(const IsamFileRec& f, int64_t position, const void* buffer, uin
 
 bool FileWriteZeros(const IsamFileRec& f, int64_t position, uint32_t length) {
   static const char kZeros[kZeroBlock] = {};
-  if (!CheckPosition(position)) return false;
+  if (!CheckPosition(f, position)) return false;
   while (length > 0) {
     uint32_t piece = std::min(length, kZeroBlock);
     if (!WritePieceAt(f, position, kZeros, piece)) return false;
@@ -292,7 +295,7 @@ bool CommitHandle(IsamFileRec& f, bool shared, bool& reopened) {
   if (IsamUseCommit) {
     Record(kCallCommit);
     uint16_t code = platform::DosCommit(f.handle);
-    if (code != platform::kDosInvalidFunction) return Check(code, Mapping::kHandle);
+    if (code != platform::kDosInvalidFunction) return Check(code, Mapping::kHandle, f.name);
   }
   Record(kCallDuplicate);
   platform::DosHandle copy = platform::kNoHandle;
@@ -318,7 +321,7 @@ bool FileLockRegion(const IsamFileRec& f, uint32_t offset, uint32_t length,
   Record(unlock ? kCallUnlockRegion : kCallLockRegion);
   uint16_t code = lock(f.handle, offset, length);
   if (code == platform::kDosOk) return true;
-  if (IsamDosCode == 0) IsamDosCode = static_cast<int16_t>(code);
+  NoteDosFailure(code, f.name);
   return false;
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 namespace isam {
 
@@ -25,8 +26,15 @@ enum DosCall : uint16_t {
   kCallCommit = 0x6800,
 };
 
-// IsamSucceeded true, the numbers 0, both critical flags clear.
+// IsamSucceeded true, the numbers 0, no failed file, both critical flags
+// clear.
 void ResetStatus();
+// IsamDosCode := code and the file of the call := file, unless a DOS call
+// of this operation failed before: the first failure is the one reported.
+void NoteDosFailure(uint16_t code, const std::string& file);
+// The file of the DOS call whose code IsamDosCode holds; "" when none
+// failed or the code was not noted with a file.
+const std::string& DosFailureFile();
 // IsamSucceeded false and IsamErrorNum := error.
 void SetError(int16_t error);
 // SetError, and false: a step that reports its failure through the status

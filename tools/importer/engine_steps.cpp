@@ -5,10 +5,12 @@
 #include <cstdlib>
 #include <iterator>
 
+#include "isam/dos/status.h"
 #include "isam/isam.h"
 #include "platform/console.h"
 #include "platform/process.h"
 #include "text/text_ops.h"
+#include "tools/importer/error_guide.h"
 #include "tools/importer/import_steps.h"
 
 namespace importer {
@@ -78,6 +80,10 @@ bool OnNetwork() {
 void ShowEngineFailure(const std::string& failedLine) {
   platform::WriteLn(failedLine);
   platform::WriteLn("IsamErrorNum = " + NumToText(IsamErrorNum, 0));
+  // A region held elsewhere is what makes a database busy, not a fault.
+  bool busy = IsamErrorNum == IsamErrLockBusy || IsamErrorNum == IsamErrInUseElsewhere;
+  std::string dos = busy ? "" : DosFailureLine(isam::DosFailureFile(), IsamDosCode);
+  if (!dos.empty()) platform::WriteLn(dos);
 }
 
 void EndAfterFailure(const std::string& failedLine, bool release, int exitCode,

@@ -7,7 +7,7 @@ int RunCheck(const std::string& name, RecordKind forced, ReadLock& lock, std::os
              std::ostream& err) {
   FileblockPass pass;
   std::string error;
-  if (!OpenFileblock(name, lock, pass.files, error)) {
+  if (!OpenBothFiles(name, lock, pass.files, error)) {
     err << "isamtool check: " << error << '\n';
     return kExitCannotRun;
   }

@@ -5,6 +5,7 @@
 #include <ostream>
 #include <string>
 
+#include "tools/isamtool/export_options.h"
 #include "tools/isamtool/export_writer.h"
 #include "tools/isamtool/read_lock.h"
 #include "tools/isamtool/record_kind.h"
@@ -17,7 +18,12 @@ int RunCheck(const std::string& name, RecordKind forced, ReadLock& lock, std::os
 int RunStat(const std::string& name, bool json, ReadLock& lock, std::ostream& out,
             std::ostream& err);
 int RunExport(RecordKind kind, const std::string& name, ExportFormat format,
-              const std::string& output, ReadLock& lock, std::ostream& err);
+              const ExportOptions& options, const std::string& output, ReadLock& lock,
+              std::ostream& err);
+
+// What the error number `word` means and what to do; every number when
+// `word` is "". Reads no file.
+int RunExplain(const std::string& word, std::ostream& out, std::ostream& err);
 
 // The fileblock a kind means when no name is given.
 const char* DefaultName(RecordKind kind);

@@ -116,7 +116,7 @@ void ForEachLiveRecord(const FileblockFiles& files, DataFacts& facts, Report& re
   if (!facts.recordsReadable || facts.readable == 0) return;
   const int32_t length = files.Data().recordLength;
   std::vector<uint8_t> bytes(static_cast<size_t>(length));
-  Progress progress("records", facts.readable);
+  Progress progress(ShortName(files.Names().data) + " records", facts.readable);
   for (int32_t n = 1; n <= facts.readable; ++n) {
     progress.Step(n);
     if (facts.free[n]) continue;

@@ -27,9 +27,13 @@ int Failed(const std::string& error, std::ostream& err) {
 }  // namespace
 
 int RunExport(RecordKind kind, const std::string& name, ExportFormat format,
-              const std::string& output, ReadLock& lock, std::ostream& err) {
+              const ExportOptions& options, const std::string& output, ReadLock& lock,
+              std::ostream& err) {
   FileblockPass pass;
-  std::string error;
+  std::string error = RefusedOption(format, options);
+  if (!error.empty()) return Failed(error, err);
+  FieldSelection columns(kind);
+  if (!columns.Choose(options, error)) return Failed(error, err);
   if (!OpenFileblock(name, lock, pass.files, error)) return Failed(error, err);
   if (pass.files.Data().recordLength != RecordLengthOf(kind)) {
     return Failed(name + " holds records of " + std::to_string(pass.files.Data().recordLength) +
@@ -43,7 +47,7 @@ int RunExport(RecordKind kind, const std::string& name, ExportFormat format,
   if (!target.Prepare(output, pass.files.Names(), format == ExportFormat::kSqlite, error))
     return Failed(error, err);
   std::unique_ptr<ExportWriter> writer =
-      MakeExportWriter(format, kind, target.WritePath(), err, error);
+      MakeExportWriter(format, columns, options, target.WritePath(), err, error);
   if (!writer) return Failed(error, err);
   std::vector<std::string> unsettled = UnsettledState(pass.files);
   Report report;

@@ -3,6 +3,7 @@
 // parameter; only the fixed table and column names are part of the SQL.
 #include <sqlite3.h>
 
+#include "tools/isamtool/export_options.h"
 #include "tools/isamtool/export_writer.h"
 #include "tools/isamtool/record_fields.h"
 
@@ -13,22 +14,23 @@ const char* ColumnType(FieldKind kind) {
   return kind == FieldKind::kText ? "TEXT" : "INTEGER";
 }
 
-std::string CreateStatement(RecordKind kind) {
-  std::string sql = std::string("CREATE TABLE ") + KindName(kind) + " (record INTEGER PRIMARY KEY";
-  for (const FieldName& f : FieldsOf(kind))
+std::string CreateStatement(const FieldSelection& columns) {
+  std::string sql =
+      std::string("CREATE TABLE ") + KindName(columns.Kind()) + " (record INTEGER PRIMARY KEY";
+  for (const FieldName& f : columns.Fields())
     sql += ", " + MemberName(f.tag) + " " + ColumnType(f.kind) + " NOT NULL";
   return sql + ")";
 }
 
-std::string InsertStatement(RecordKind kind) {
-  std::string sql = std::string("INSERT INTO ") + KindName(kind) + " VALUES (?";
-  for (size_t i = 0; i < FieldsOf(kind).size(); ++i) sql += ", ?";
+std::string InsertStatement(const FieldSelection& columns) {
+  std::string sql = std::string("INSERT INTO ") + KindName(columns.Kind()) + " VALUES (?";
+  for (size_t i = 0; i < columns.Fields().size(); ++i) sql += ", ?";
   return sql + ")";
 }
 
 class SqliteWriter : public ExportWriter {
  public:
-  explicit SqliteWriter(RecordKind kind) : kind_(kind) {}
+  explicit SqliteWriter(const FieldSelection& columns) : columns_(columns) {}
   ~SqliteWriter() override {
     sqlite3_finalize(insert_);
     sqlite3_close(db_);
@@ -45,7 +47,7 @@ class SqliteWriter : public ExportWriter {
     if (failure_.empty()) failure_ = sqlite3_errmsg(db_);
   }
 
-  RecordKind kind_;
+  const FieldSelection& columns_;
   sqlite3* db_ = nullptr;
   sqlite3_stmt* insert_ = nullptr;
   std::string name_, failure_;
@@ -55,8 +57,9 @@ bool SqliteWriter::Open(const std::string& output, std::string& error) {
   name_ = output;
   int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
   if (sqlite3_open_v2(output.c_str(), &db_, flags, nullptr) != SQLITE_OK ||
-      !Exec(CreateStatement(kind_)) || !Exec("BEGIN") ||
-      sqlite3_prepare_v2(db_, InsertStatement(kind_).c_str(), -1, &insert_, nullptr) != SQLITE_OK) {
+      !Exec(CreateStatement(columns_)) || !Exec("BEGIN") ||
+      sqlite3_prepare_v2(db_, InsertStatement(columns_).c_str(), -1, &insert_, nullptr) !=
+          SQLITE_OK) {
     error = output + ": " + (db_ ? sqlite3_errmsg(db_) : "cannot be created");
     return false;
   }
@@ -67,7 +70,7 @@ void SqliteWriter::Record(int32_t number, const std::vector<uint8_t>& bytes) {
   sqlite3_reset(insert_);
   sqlite3_bind_int64(insert_, 1, number);
   int column = 2;
-  for (const FieldValue& v : ValuesOf(kind_, bytes)) {
+  for (const FieldValue& v : columns_.Values(bytes)) {
     if (v.kind == FieldKind::kText) {
       std::string text = PcToUtf8(v.text);
       sqlite3_bind_text(insert_, column, text.data(), static_cast<int>(text.size()),
@@ -94,13 +97,13 @@ bool SqliteWriter::Finish(std::string& error) {
 
 }  // namespace
 
-std::unique_ptr<ExportWriter> MakeSqliteWriter(RecordKind kind, const std::string& output,
-                                               std::string& error) {
+std::unique_ptr<ExportWriter> MakeSqliteWriter(const FieldSelection& columns,
+                                               const std::string& output, std::string& error) {
   if (IsStandardOutput(output)) {
     error = "the sqlite format needs --output FILE";
     return nullptr;
   }
-  auto w = std::make_unique<SqliteWriter>(kind);
+  auto w = std::make_unique<SqliteWriter>(columns);
   if (!w->Open(output, error)) return nullptr;
   return w;
 }

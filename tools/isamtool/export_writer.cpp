@@ -1,23 +1,25 @@
 #include "tools/isamtool/export_writer.h"
 
 #include "platform/cp437.h"
+#include "tools/isamtool/export_options.h"
 
 namespace isamtool {
 
 constexpr unsigned char kFirstPcCharacter = 0x80;
 
-std::unique_ptr<ExportWriter> MakeExportWriter(ExportFormat format, RecordKind kind,
+std::unique_ptr<ExportWriter> MakeExportWriter(ExportFormat format, const FieldSelection& columns,
+                                               const ExportOptions& options,
                                                const std::string& output, std::ostream& err,
                                                std::string& error) {
   switch (format) {
     case ExportFormat::kLst:
-      return MakeLstWriter(kind, output, err, error);
+      return MakeLstWriter(columns.Kind(), output, err, error);
     case ExportFormat::kCsv:
-      return MakeCsvWriter(kind, output, error);
+      return MakeCsvWriter(columns, options, output, error);
     case ExportFormat::kJson:
-      return MakeJsonWriter(kind, output, error);
+      return MakeJsonWriter(columns, output, error);
     case ExportFormat::kSqlite:
-      return MakeSqliteWriter(kind, output, error);
+      return MakeSqliteWriter(columns, output, error);
   }
   return nullptr;
 }

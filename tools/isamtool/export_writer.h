@@ -12,6 +12,9 @@
 
 namespace isamtool {
 
+class FieldSelection;
+struct ExportOptions;
+
 enum class ExportFormat { kLst, kCsv, kJson, kSqlite };
 
 class ExportWriter {
@@ -26,19 +29,23 @@ class ExportWriter {
 
 // A writer for `format` to `output` ("" or "-": standard output, which
 // sqlite does not take); nullptr with `error` set when it cannot start.
-// The lst writer names on `err` each value that the list cannot carry.
-std::unique_ptr<ExportWriter> MakeExportWriter(ExportFormat format, RecordKind kind,
+// The csv, json and sqlite writers write the columns of `columns`, which
+// outlives them; the lst writer every tag, and names on `err` each value
+// that the list cannot carry.
+std::unique_ptr<ExportWriter> MakeExportWriter(ExportFormat format, const FieldSelection& columns,
+                                               const ExportOptions& options,
                                                const std::string& output, std::ostream& err,
                                                std::string& error);
 
 std::unique_ptr<ExportWriter> MakeLstWriter(RecordKind kind, const std::string& output,
                                             std::ostream& err, std::string& error);
-std::unique_ptr<ExportWriter> MakeCsvWriter(RecordKind kind, const std::string& output,
+std::unique_ptr<ExportWriter> MakeCsvWriter(const FieldSelection& columns,
+                                            const ExportOptions& options, const std::string& output,
                                             std::string& error);
-std::unique_ptr<ExportWriter> MakeJsonWriter(RecordKind kind, const std::string& output,
-                                             std::string& error);
-std::unique_ptr<ExportWriter> MakeSqliteWriter(RecordKind kind, const std::string& output,
-                                               std::string& error);
+std::unique_ptr<ExportWriter> MakeJsonWriter(const FieldSelection& columns,
+                                             const std::string& output, std::string& error);
+std::unique_ptr<ExportWriter> MakeSqliteWriter(const FieldSelection& columns,
+                                               const std::string& output, std::string& error);
 
 // Text of the PC character set as UTF-8: ASCII as it is, the characters
 // from 80h through the PC's code page.

@@ -69,6 +69,17 @@ bool OpenFileblock(const std::string& name, ReadLock& lock, FileblockFiles& file
   return files.Open(name, error);
 }
 
+bool OpenBothFiles(const std::string& name, ReadLock& lock, FileblockFiles& files,
+                   std::string& error) {
+  if (!OpenFileblock(name, lock, files, error)) return false;
+  const int keys = files.Data().keyCount;
+  if (files.HasIndex() || keys == 0 || keys > isam::kMaxKeys) return true;
+  error = files.Names().index +
+          (isam::FileExists(files.Names().index) ? ": cannot be opened for reading" : ": missing") +
+          " (the data file names " + std::to_string(keys) + (keys == 1 ? " key)" : " keys)");
+  return false;
+}
+
 void ReportDia(const FileblockPass& pass, Report& report) {
   const std::string dia = ShortName(pass.files.Names().dia);
   if (pass.dia.kind == DiaKind::kStationTable)

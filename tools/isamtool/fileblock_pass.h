@@ -28,6 +28,11 @@ struct FileblockPass {
 // with `error` set when it cannot be read at all.
 bool OpenFileblock(const std::string& name, ReadLock& lock, FileblockFiles& files,
                    std::string& error);
+// OpenFileblock, and the index file too: what check and stat read. A data
+// file whose header names its keys without an index file that can be read
+// is refused, as a missing data file is.
+bool OpenBothFiles(const std::string& name, ReadLock& lock, FileblockFiles& files,
+                   std::string& error);
 
 // The notes on the DIA file's state; a journal is a problem.
 void ReportDia(const FileblockPass& pass, Report& report);

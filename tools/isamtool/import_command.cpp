@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "tools/isamtool/csv_reader.h"
+#include "tools/isamtool/export_options.h"
 #include "tools/isamtool/export_target.h"
 #include "tools/isamtool/export_writer.h"
 #include "tools/isamtool/field_store.h"
@@ -179,8 +180,9 @@ int RunImport(const ImportOptions& o, std::ostream& err) {
   std::string error;
   if (!target.Prepare(o.output, FileNames{o.input, "", "", ""}, !o.force, error))
     return Failed(error, err);
-  std::unique_ptr<ExportWriter> writer =
-      MakeExportWriter(ExportFormat::kLst, o.kind, target.WritePath(), err, error);
+  const FieldSelection allFields(o.kind);  // outlives the writer, as writers keep it
+  std::unique_ptr<ExportWriter> writer = MakeExportWriter(
+      ExportFormat::kLst, allFields, ExportOptions{}, target.WritePath(), err, error);
   if (!writer) return Failed(error, err);
   RowSink sink(o.kind, o.input, json ? "line" : "row", *writer, err);
   if (json)

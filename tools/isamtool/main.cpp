@@ -1,7 +1,8 @@
 // isamtool: checks, describes and exports a fileblock from its files
 // alone, reading only.
 //
-//   1. The command line is parsed (--help and --version end here).
+//   1. The command line is parsed (--help, --version and explain, which
+//      reads no file, end here).
 //   2. The engine starts with the network setting of the environment, so
 //      that a shared fileblock is read under its temporary read lock.
 //   3. The subcommand runs on each fileblock it names.
@@ -11,10 +12,12 @@
 #include <utility>
 #include <vector>
 
+#include "common/suite_version.h"
 #include "isam/dos/dos_layer.h"
 #include "platform/process.h"
 #include "tools/isamtool/commands.h"
 #include "tools/isamtool/fileblock_files.h"
+#include "tools/isamtool/progress.h"
 #include "tools/isamtool/report.h"
 #include "tools/isamtool/salvage_cli.h"
 
@@ -23,12 +26,11 @@ namespace {
 using isamtool::ExportFormat;
 using isamtool::RecordKind;
 
-constexpr const char* kVersion = "isamtool 1.0 (HALBERON Release 2.01 data utilities)";
-
 struct Options {
   std::string name;
   bool callers = false, messages = false, json = false;
-  std::string kindWord, output, formatWord = "lst";
+  std::string kindWord, output, formatWord = "lst", errorNumber;
+  isamtool::ExportOptions exportOptions;
 };
 
 // The export formats by the word that names them on the command line.
@@ -95,6 +97,21 @@ void DefineExport(CLI::App& app, Options& o) {
   exp->add_option("--format,-f", o.formatWord, "lst (default), csv, json or sqlite")
       ->check(CLI::IsMember(Formats(), CLI::ignore_case));
   exp->add_option("--output,-o", o.output, "the file to write; default standard output");
+  isamtool::ExportOptions& e = o.exportOptions;
+  exp->add_option("--fields", e.fields, "the columns wanted, in this order (csv, json, sqlite)")
+      ->delimiter(',');
+  exp->add_flag("--no-passwords", e.noPasswords, "leave the passwords out (csv, json, sqlite)");
+  exp->add_flag("--trim", e.trim,
+                "text without its stored blanks at either end (csv, json, sqlite)");
+  exp->add_flag("--bom", e.bom, "csv: a UTF-8 byte order mark first, for a spreadsheet");
+  exp->add_flag("--safe", e.safe,
+                "csv: an apostrophe before a text that a spreadsheet would take for a formula");
+}
+
+void DefineExplain(CLI::App& app, Options& o) {
+  CLI::App* explain = app.add_subcommand(
+      "explain", "what an IsamErrorNum means and what to do about it; without N, every number");
+  explain->add_option("N", o.errorNumber, "the number of the line IsamErrorNum = N");
 }
 
 int RunNamed(const std::string& command, const Options& o, isamtool::ReadLock& lock) {
@@ -123,7 +140,23 @@ ExportFormat FormatOf(std::string word) {
 int RunExport(const Options& o, isamtool::ReadLock& lock) {
   RecordKind kind = o.kindWord == "messages" ? RecordKind::kMessages : RecordKind::kCallers;
   std::string name = o.name.empty() ? isamtool::DefaultName(kind) : o.name;
-  return isamtool::RunExport(kind, name, FormatOf(o.formatWord), o.output, lock, std::cerr);
+  return isamtool::RunExport(kind, name, FormatOf(o.formatWord), o.exportOptions, o.output, lock,
+                             std::cerr);
+}
+
+// The first word that is no option names the subcommand; CLI11 alone would
+// call an unknown one a missing one.
+bool NamesUnknownSubcommand(const CLI::App& app, int argc, char** argv) {
+  for (int i = 1; i < argc; ++i) {
+    std::string word = argv[i];
+    if (word.empty() || word[0] == '-') continue;
+    for (const CLI::App* command : app.get_subcommands([](const CLI::App*) { return true; }))
+      if (command->get_name() == word) return false;
+    std::cerr << "isamtool: unknown subcommand \"" << word << "\"\n"
+              << "Run with --help for the subcommands.\n";
+    return true;
+  }
+  return false;
 }
 
 }  // namespace
@@ -132,7 +165,7 @@ int main(int argc, char** argv) {
   platform::StartProgram(argc, argv);
   CLI::App app{"Checks, describes and exports a fileblock of the HALBERON databases, reading only.",
                "isamtool"};
-  app.set_version_flag("--version", kVersion);
+  app.set_version_flag("-V,--version", SuiteVersionLine("isamtool"));
   app.require_subcommand(1);
   Options o;
   DefineCheck(app, o);
@@ -140,18 +173,22 @@ int main(int argc, char** argv) {
   DefineExport(app, o);
   isamtool::SalvageCli salvage;
   salvage.Define(app);
+  DefineExplain(app, o);
+  if (NamesUnknownSubcommand(app, argc, argv)) return isamtool::kExitCannotRun;
   try {
     app.parse(argc, argv);  // 1
   } catch (const CLI::ParseError& e) {
     return app.exit(e) == 0 ? isamtool::kExitDone : isamtool::kExitCannotRun;
   }
+  const std::string command = app.get_subcommands().front()->get_name();
+  if (command == "explain") return isamtool::RunExplain(o.errorNumber, std::cout, std::cerr);
   isamtool::ReadLock lock;
   std::string error;
   if (!lock.StartEngine(error)) {  // 2
     std::cerr << "isamtool: " << error << '\n';
     return isamtool::kExitCannotRun;
   }
-  const std::string command = app.get_subcommands().front()->get_name();
+  isamtool::Progress::SetCommand(command);
   if (command == "export") return RunExport(o, lock);  // 3
   if (salvage.Has(command)) return salvage.Run(command, lock);
   return RunNamed(command, o, lock);

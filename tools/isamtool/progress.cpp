@@ -9,12 +9,21 @@ namespace {
 
 constexpr int64_t kSteps = 100;  // updates over a whole pass
 
+std::string& Command() {
+  static std::string command;
+  return command;
+}
+
 }  // namespace
 
 Progress::Progress(std::string label, int64_t total)
-    : label_(std::move(label)),
+    : label_(Command().empty() ? std::move(label) : Command() + " " + label),
       total_(total),
       shown_(total > kShownAbove && platform::StandardErrorIsTerminal()) {}
+
+void Progress::SetCommand(const std::string& command) {
+  Command() = command;
+}
 
 Progress::~Progress() {
   if (!shown_) return;

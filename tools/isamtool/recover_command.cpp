@@ -14,6 +14,7 @@
 #include "isam/fileblock/fileblock.h"
 #include "platform/dos_file.h"
 #include "tools/isamtool/dia_state.h"
+#include "tools/isamtool/export_options.h"
 #include "tools/isamtool/export_target.h"
 #include "tools/isamtool/export_writer.h"
 #include "tools/isamtool/list_carry.h"
@@ -181,9 +182,10 @@ int RunRecover(const RecoverOptions& o, ReadLock& lock, std::ostream& out, std::
     return Failed(file + " holds records of another kind, not " + KindName(o.kind), err);
   ExportTarget target;
   if (!target.Prepare(o.output, names, !o.force, error)) return Failed(error, err);
-  std::ostringstream named;  // the values the list changes are named here, by slot
-  std::unique_ptr<ExportWriter> writer =
-      MakeExportWriter(ExportFormat::kLst, o.kind, target.WritePath(), named, error);
+  std::ostringstream named;                // the values the list changes are named here, by slot
+  const FieldSelection allFields(o.kind);  // outlives the writer, as writers keep it
+  std::unique_ptr<ExportWriter> writer = MakeExportWriter(
+      ExportFormat::kLst, allFields, ExportOptions{}, target.WritePath(), named, error);
   if (!writer) return Failed(error, err);
   Tally t = WriteKept(slots, o.kind, file, *writer, err);
   if (!writer->Finish(error) || !target.Commit(error)) return Failed(error, err);

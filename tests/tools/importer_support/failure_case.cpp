@@ -21,6 +21,8 @@ std::string EmptyHeader(const Importer& importer, int32_t keyCount) {
 
 std::vector<Failure> FailuresOfAStart(const Importer& importer) {
   const std::string index = importer.File(".IX"), data = importer.File(".DAT");
+  // The line below a failure that names its file and DOS error.
+  const std::string diaDenied = importer.File(".DIA") + ": access denied (DOS error 5)\n";
   // A header of 101 keys fills a whole record of the program.
   const std::string damaged =
       EmptyHeader(importer, 101) + std::string(importer.recordSize - 21, '\0');
@@ -34,21 +36,22 @@ std::vector<Failure> FailuresOfAStart(const Importer& importer) {
                 std::filesystem::create_directory(d / index);
               },
               {},
-              "\nBTCreateFileBlock failed.\nIsamErrorNum = 10140\n\n",
+              "\nBTCreateFileBlock failed.\nIsamErrorNum = 10140\n" + importer.File(".IX$") +
+                  ": access denied (DOS error 5)\n\n",
               1},
       // On a network only another station's lock is busy: any other failure
       // of the open is reported with its number.
       Failure{"LockCallFailsOnANetwork",
               Nothing,
               {"HALB_NETTYPE=2", "HALB_STATION=1", "HALB_FAULT=l1+:5"},
-              "\nBTOpenFileBlock failed.\nIsamErrorNum = 10140\n\n",
+              "\nBTOpenFileBlock failed.\nIsamErrorNum = 10140\n" + diaDenied + "\n",
               1},
       Failure{"DiaFileThatCannotBeOpenedOnANetwork",
               [dia = importer.File(".DIA")](const halbtest::ScratchFolder& d) {
                 std::filesystem::create_directory(d / dia);
               },
               {"HALB_NETTYPE=2", "HALB_STATION=1"},
-              "\nBTOpenFileBlock failed.\nIsamErrorNum = 10140\n\n",
+              "\nBTOpenFileBlock failed.\nIsamErrorNum = 10140\n" + diaDenied + "\n",
               1},
       Failure{"OpenFailsOnADamagedHeader",
               [data, damaged](const halbtest::ScratchFolder& d) {
@@ -115,7 +118,8 @@ void ExpectFailedCloseKeepsTheDataFile(const Importer& importer, const std::stri
   halbtest::WriteFile(dir / importer.listName, "");
   const halbtest::RunResult run =
       RunImporter(importer, dir.Path(), {"HALB_FAULT=w1+:29@" + importer.File(".DAT")});
-  EXPECT_EQ(run.out, importer.banner() + "\n\nBTCloseFileBlock failed.\nIsamErrorNum = 10160\n\n");
+  EXPECT_EQ(run.out, importer.banner() + "\n\nBTCloseFileBlock failed.\nIsamErrorNum = 10160\n" +
+                         importer.File(".DAT") + ": write fault (DOS error 29)\n\n");
   EXPECT_EQ(run.exitCode, 1);
   EXPECT_EQ(halbtest::ReadFile(dir / importer.File(".DAT")), data);
 }

@@ -191,8 +191,6 @@ const Damage kDamages[] = {
        halbtest::WriteFile(folder + "/USRSFIL.SAV", f.dat);
      },
      "USRSFIL.SAV: a rebuild was interrupted"},
-    {"IndexFileMissing", [](Files& f, const std::string&) { f.ix.clear(); },
-     "USRSFIL.IX: missing or unreadable"},
     {"PagesOverwritten",
      [](Files& f, const std::string&) {
        for (size_t i = kCallerRowSize; i < f.ix.size(); ++i) f.ix[i] = '\xFF';

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <set>
 
+#include "common/suite_version.h"
 #include "tests/support/files.h"
 #include "tests/support/scratch_folder.h"
 #include "tests/tools/isamtool/caller_base.h"
@@ -35,6 +36,7 @@ TEST_F(IsamtoolCli, HelpVersionAndBadUsage) {
       {{"stat", "--help"}, 0},
       {{"export", "--help"}, 0},
       {{"--version"}, 0},
+      {{"-V"}, 0},
       {{}, 2},
       {{"repair"}, 2},
       {{"check", "--bogus"}, 2},
@@ -56,7 +58,12 @@ TEST_F(IsamtoolCli, HelpVersionAndBadUsage) {
   halbtest::RunResult help = RunIsamtool(dir.Path(), {"--help"});
   for (const char* command : {"check", "stat", "export"})
     EXPECT_NE(help.out.find(command), std::string::npos) << help.out;
-  EXPECT_NE(RunIsamtool(dir.Path(), {"--version"}).out.find("isamtool 1.0"), std::string::npos);
+  for (const char* flag : {"-V", "--version"})
+    EXPECT_EQ(RunIsamtool(dir.Path(), {flag}).out, SuiteVersionLine("isamtool") + "\n");
+  halbtest::RunResult unknown = RunIsamtool(dir.Path(), {"frobnicate", "USRSFIL"});
+  EXPECT_EQ(unknown.exitCode, 2);
+  EXPECT_NE(unknown.err.find("unknown subcommand \"frobnicate\""), std::string::npos)
+      << unknown.err;
 }
 
 TEST_F(IsamtoolCli, WhatCannotBeReadEndsWithExitCodeTwo) {
@@ -73,6 +80,17 @@ TEST_F(IsamtoolCli, WhatCannotBeReadEndsWithExitCodeTwo) {
   EXPECT_NE(shortFile.err.find("too short for a data file header"), std::string::npos);
 
   ASSERT_NO_FATAL_FAILURE(MakeCallerBase(dir.Path(), 3));
+  // check and stat read the index file too; export the data file alone.
+  fs::rename(dir / "USRSFIL.IX", dir / "USRSFIL.IX.away");
+  for (const char* command : {"check", "stat"}) {
+    halbtest::RunResult noIndex = RunIsamtool(dir.Path(), {command, "USRSFIL"});
+    EXPECT_EQ(noIndex.exitCode, 2) << command;
+    EXPECT_EQ(noIndex.out, "") << command;
+    EXPECT_EQ(noIndex.err, std::string("isamtool ") + command +
+                               ": USRSFIL.IX: missing (the data file names 6 keys)\n");
+  }
+  EXPECT_EQ(RunIsamtool(dir.Path(), {"export", "callers"}).exitCode, 0);
+  fs::rename(dir / "USRSFIL.IX.away", dir / "USRSFIL.IX");
   halbtest::RunResult wrongKind = RunIsamtool(dir.Path(), {"export", "messages", "USRSFIL"});
   EXPECT_EQ(wrongKind.exitCode, 2);
   EXPECT_NE(wrongKind.err.find("not messages (2170 bytes)"), std::string::npos) << wrongKind.err;
@@ -133,6 +151,10 @@ TEST_F(IsamtoolCli, StatShowsItsTable) {
             "free           0\n"
             "in use         0\n"
             "DIA file       absent\n"
+            "station slots  none held\n"
+            "fileblock lock free\n"
+            "rebuild        none\n"
+            "open mark      none: no station has the fileblock open\n"
             "key  length  duplicates  entries  depth  pages  free pages\n"
             "  1      25          no        3      1      1           0\n"
             "  2      20         yes        3      1      1           0\n"

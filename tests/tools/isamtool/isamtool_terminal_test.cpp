@@ -19,7 +19,7 @@ TEST(IsamtoolTerminal, ALongCheckShowsItsProgress) {
   halbtest::Terminal terminal(
       dir.Path(), halbtest::ShellQuoted(HALB_BIN_ISAMTOOL) + " check USRSFIL >check.txt");
   halbtest::Rows rows = terminal.WaitFor("EXIT=");
-  EXPECT_EQ(rows[0], "records: 5001 of 5001") << rows[0];
+  EXPECT_EQ(rows[0], "check USRSFIL.DAT records: 5001 of 5001") << rows[0];
   EXPECT_EQ(halbtest::ReadFile(dir / "check.txt"),
             "USRSFIL: sound, 5001 live records of callers, 6 keys\n");
 }
