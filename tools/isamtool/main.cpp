@@ -16,6 +16,7 @@
 #include "tools/isamtool/commands.h"
 #include "tools/isamtool/fileblock_files.h"
 #include "tools/isamtool/report.h"
+#include "tools/isamtool/share_check.h"
 
 namespace {
 
@@ -28,6 +29,8 @@ struct Options {
   std::string name;
   bool callers = false, messages = false, json = false;
   std::string kindWord, output, formatWord = "lst";
+  std::string folder;
+  int waitSeconds = 120;
 };
 
 // The export formats by the word that names them on the command line.
@@ -96,6 +99,17 @@ void DefineExport(CLI::App& app, Options& o) {
   exp->add_option("--output,-o", o.output, "the file to write; default standard output");
 }
 
+void DefineShareCheck(CLI::App& app, Options& o) {
+  CLI::App* share = app.add_subcommand(
+      "share-check",
+      "run on two machines at once: can FOLDER, which both mount, hold a shared database? "
+      "Writes only scratch files SHARECHK.* of its own");
+  share->add_option("FOLDER", o.folder, "the database folder as this machine mounts it")
+      ->required();
+  share->add_option("--wait", o.waitSeconds, "seconds to wait for the other run (default 120)")
+      ->check(CLI::Range(1, 3600));
+}
+
 int RunNamed(const std::string& command, const Options& o, isamtool::ReadLock& lock) {
   std::vector<std::string> targets = Targets(o);
   if (targets.empty()) {
@@ -137,18 +151,21 @@ int main(int argc, char** argv) {
   DefineCheck(app, o);
   DefineStat(app, o);
   DefineExport(app, o);
+  DefineShareCheck(app, o);
   try {
     app.parse(argc, argv);  // 1
   } catch (const CLI::ParseError& e) {
     return app.exit(e) == 0 ? isamtool::kExitDone : isamtool::kExitCannotRun;
   }
+  const std::string command = app.get_subcommands().front()->get_name();
+  if (command == "share-check")
+    return isamtool::RunShareCheck(o.folder, o.waitSeconds, std::cout, std::cerr);  // 3
   isamtool::ReadLock lock;
   std::string error;
   if (!lock.StartEngine(error)) {  // 2
     std::cerr << "isamtool: " << error << '\n';
     return isamtool::kExitCannotRun;
   }
-  const std::string command = app.get_subcommands().front()->get_name();
   if (command == "export") return RunExport(o, lock);  // 3
   return RunNamed(command, o, lock);
 }
