@@ -4,7 +4,11 @@
 # mounting the volumes (the namespaces joined by a bridge in a fourth, all
 # made here, with addresses that exist only inside them).
 #
-#   tests/netfs/two_machines.sh [BUILD_FOLDER]     (default: build)
+#   tests/netfs/two_machines.sh [BUILD_FOLDER [COMMAND...]]   (default: build)
+#
+# With a COMMAND, that runs instead of steps 2 and 3, with the mounts in
+# HALB_NETFS_SHARED="A1:A2" and HALB_NETFS_PLAIN="P1:P2" and the client
+# namespaces in HALB_NETFS_CLIENTS="C1 C2" (for measurements by hand).
 #
 #  1. The volume "shared" with the options a shared database needs (the
 #     performance translators off, strict locks; mounts without attribute,
@@ -24,6 +28,7 @@
 set -euo pipefail
 
 build=$(cd "${1:-build}" && pwd)
+[ $# -gt 0 ] && shift
 isamtool=$build/tools/isamtool/isamtool
 stations_test=$build/tests/netfs/netfs_stations_test
 
@@ -120,7 +125,7 @@ cli() {
     --log-file="$work"/log/cli.log "$@" >/dev/null
 }
 for try in $(seq 50); do
-  cli volume list && break
+  cli volume list 2>/dev/null && break
   sleep 0.2
 done
 
@@ -154,6 +159,12 @@ mount_volume shared "${clients[1]}" "$work"/a2 "${uncached[@]}"
 mount_volume plain "${clients[0]}" "$work"/p1
 mount_volume plain "${clients[1]}" "$work"/p2
 echo "two machines: the volumes shared and plain, each mounted by both clients"
+
+if [ $# -gt 0 ]; then
+  HALB_NETFS_SHARED="$work/a1:$work/a2" HALB_NETFS_PLAIN="$work/p1:$work/p2" \
+    HALB_NETFS_CLIENTS="${clients[*]}" "$@"
+  exit
+fi
 
 # 2. share-check FOLDER_ON_1 FOLDER_ON_2: the two exit codes.
 share_check() {

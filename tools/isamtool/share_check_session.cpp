@@ -125,7 +125,8 @@ bool Session::TakeOwnTurns() {
   return true;
 }
 
-// A scratch file that an earlier check left is no file of this one.
+// A scratch name that an earlier check left would be taken for one that
+// the other run made: the first run removes them before the two meet.
 bool Session::Meet() {
   if (role_ == Role::kFirst) {
     DosDelete(names_.created);
@@ -216,8 +217,10 @@ void Session::CheckOtherEnded() {
 }
 
 void Session::RemoveScratch() {
-  for (DosHandle* h : {&lock_, &data_, &held})
-    if (*h != kNoHandle) DosClose(*h), *h = kNoHandle;
+  for (DosHandle* h : {&lock_, &data_, &held}) {
+    if (*h != kNoHandle) DosClose(*h);
+    *h = kNoHandle;
+  }
   if (role_ != Role::kFirst) return;
   for (const std::string* name : {&names_.data, &names_.created, &names_.renamed, &names_.lock})
     DosDelete(*name);
