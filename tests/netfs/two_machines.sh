@@ -24,7 +24,8 @@
 #
 # Everything made here goes again at the end, also when a step fails. As
 # another user than root, without /dev/fuse, network namespaces or
-# GlusterFS it says why and ends with exit code 0 (skipped).
+# GlusterFS, or where glusterd or its FUSE client cannot run (a container
+# that refuses them), it says why and ends with exit code 0 (skipped).
 set -euo pipefail
 
 build=$(cd "${1:-build}" && pwd)
@@ -124,10 +125,15 @@ cli() {
   gluster --mode=script --glusterd-sock="$work"/glusterd.socket \
     --log-file="$work"/log/cli.log "$@" >/dev/null
 }
+answered=
 for try in $(seq 50); do
-  cli volume list 2>/dev/null && break
+  cli volume list 2>/dev/null && answered=yes && break
   sleep 0.2
 done
+if [ -z "$answered" ]; then
+  tail -n 20 "$work"/log/glusterd.log 2>/dev/null
+  skip "glusterd does not run here"
+fi
 
 cli volume create shared "$net.1:$work/brick-shared" force
 for translator in write-behind read-ahead io-cache quick-read open-behind stat-prefetch \
@@ -150,8 +156,8 @@ mount_volume() {
     mountpoint -q "$point" && stat "$point"/. >/dev/null 2>&1 && return 0
     sleep 0.1
   done
-  echo "two machines: $volume did not mount on $point" >&2
-  return 1
+  tail -n 20 "$work/log/$(basename "$point").log" 2>/dev/null
+  skip "GlusterFS's FUSE client does not mount here"
 }
 uncached=(--direct-io-mode=enable --attribute-timeout=0 --entry-timeout=0 --negative-timeout=0)
 mount_volume shared "${clients[0]}" "$work"/a1 "${uncached[@]}"
