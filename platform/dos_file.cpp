@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 
 #include "platform/fault_injection.h"
@@ -202,18 +203,31 @@ uint16_t DosDelete(const std::string& name) {
   return FaultAfter(unlink(path.c_str()) == 0 ? kDosOk : OpenError(path));
 }
 
+// A file system that refuses the no-replace form (EINVAL: a FUSE mount of a
+// network file system) gets a check of the new name, then a plain rename.
+// The check and the rename are two steps, so another process could make a
+// file of that name in between; every rename of the engine happens while
+// it holds the rebuild lock, which keeps every other station from making,
+// renaming or deleting a file of the fileblock, so none does.
+// HALB_NO_NOREPLACE=1 takes that way on any file system, for the tests.
 uint16_t DosRename(const std::string& oldName, const std::string& newName) {
   if (uint16_t fault = FaultCheck(FileOpKind::kChange, oldName)) return fault;
   std::string from = HostPath(oldName);
   std::string to = HostPath(newName);
-  if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
-    return FaultAfter(kDosOk);
-  if (errno == EEXIST) return FaultAfter(kDosAccessDenied);
-  if (errno == EINVAL || errno == ENOSYS) {
-    // A file system without the no-replace form: check first, then rename.
+  const char* forced = std::getenv("HALB_NO_NOREPLACE");
+  int err = EINVAL;
+  if (forced == nullptr || std::strcmp(forced, "1") != 0) {
+    if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
+      return FaultAfter(kDosOk);
+    err = errno;
+  }
+  if (err == EEXIST) return FaultAfter(kDosAccessDenied);
+  if (err == EINVAL || err == ENOSYS) {
     if (Exists(to)) return FaultAfter(kDosAccessDenied);
     if (rename(from.c_str(), to.c_str()) == 0) return FaultAfter(kDosOk);
+    err = errno;
   }
+  errno = err;
   return FaultAfter(OpenError(from));
 }
 

@@ -71,6 +71,9 @@ uint16_t DosOpen(const std::string& name, uint8_t mode, DosHandle& handle);
 uint16_t DosClose(DosHandle handle);
 uint16_t DosDelete(const std::string& name);
 // Fails with 5 when a file of the new name exists: never replaces it.
+// Where the file system has no rename that refuses to replace, the name is
+// checked first, which is safe only while no other process can make it in
+// between (the engine renames only under its rebuild lock).
 uint16_t DosRename(const std::string& oldName, const std::string& newName);
 uint16_t DosSeek(DosHandle handle, int64_t offset, DosSeekFrom from, uint32_t& position);
 uint16_t DosFileSize(DosHandle handle, uint32_t& size);

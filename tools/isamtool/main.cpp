@@ -20,6 +20,7 @@
 #include "tools/isamtool/progress.h"
 #include "tools/isamtool/report.h"
 #include "tools/isamtool/salvage_cli.h"
+#include "tools/isamtool/share_check.h"
 
 namespace {
 
@@ -31,6 +32,8 @@ struct Options {
   bool callers = false, messages = false, json = false;
   std::string kindWord, output, formatWord = "lst", errorNumber;
   isamtool::ExportOptions exportOptions;
+  std::string folder;
+  int waitSeconds = 120;
 };
 
 // The export formats by the word that names them on the command line.
@@ -114,6 +117,17 @@ void DefineExplain(CLI::App& app, Options& o) {
   explain->add_option("N", o.errorNumber, "the number of the line IsamErrorNum = N");
 }
 
+void DefineShareCheck(CLI::App& app, Options& o) {
+  CLI::App* share = app.add_subcommand(
+      "share-check",
+      "run on two machines at once: can FOLDER, which both mount, hold a shared database? "
+      "Writes only scratch files SHARECHK.* of its own");
+  share->add_option("FOLDER", o.folder, "the database folder as this machine mounts it")
+      ->required();
+  share->add_option("--wait", o.waitSeconds, "seconds to wait for the other run (default 120)")
+      ->check(CLI::Range(1, 3600));
+}
+
 int RunNamed(const std::string& command, const Options& o, isamtool::ReadLock& lock) {
   std::vector<std::string> targets = Targets(o);
   if (targets.empty()) {
@@ -174,6 +188,7 @@ int main(int argc, char** argv) {
   isamtool::SalvageCli salvage;
   salvage.Define(app);
   DefineExplain(app, o);
+  DefineShareCheck(app, o);
   if (NamesUnknownSubcommand(app, argc, argv)) return isamtool::kExitCannotRun;
   try {
     app.parse(argc, argv);  // 1
@@ -182,6 +197,8 @@ int main(int argc, char** argv) {
   }
   const std::string command = app.get_subcommands().front()->get_name();
   if (command == "explain") return isamtool::RunExplain(o.errorNumber, std::cout, std::cerr);
+  if (command == "share-check")
+    return isamtool::RunShareCheck(o.folder, o.waitSeconds, std::cout, std::cerr);  // 3
   isamtool::ReadLock lock;
   std::string error;
   if (!lock.StartEngine(error)) {  // 2

@@ -47,18 +47,25 @@ bool OpenedBy(const std::vector<pid_t>& pids, const std::string& path) {
   return false;
 }
 
-// Hands each reader of the FIFO `path` the next list, one reader at a time
-// (the stations read their lists while they hold the fileblock lock): the
-// next list goes out only once the reader of the last one has let go of it.
+// Hands each reader of the FIFO the next list, one reader at a time (the
+// stations read their lists while they hold the fileblock lock): the next
+// list goes out only once the reader of the last one has let go of it. The
+// FIFO is one name seen through each of `folders`; a mount of a network
+// file system gives each reader through it a pipe of that mount's own, so
+// each is served.
 class ListServer {
  public:
-  ListServer(const std::string& path, const std::vector<std::string>& lists)
-      : path_(path), lists_(lists) {
-    unlink(path_.c_str());
-    mkfifo(path_.c_str(), 0600);
-    char* real = realpath(path_.c_str(), nullptr);
-    real_ = real ? real : path_;
-    free(real);
+  ListServer(const std::vector<std::string>& folders, const std::string& name,
+             const std::vector<std::string>& lists)
+      : lists_(lists) {
+    for (const std::string& folder : folders) paths_.push_back(folder + "/" + name);
+    unlink(paths_[0].c_str());
+    mkfifo(paths_[0].c_str(), 0600);
+    for (const std::string& path : paths_) {
+      char* real = realpath(path.c_str(), nullptr);
+      real_.push_back(real ? real : path);
+      free(real);
+    }
   }
   void Start(const std::vector<pid_t>& readers) {
     readers_ = readers;
@@ -67,15 +74,28 @@ class ListServer {
   ~ListServer() {
     stop_ = true;
     if (thread_.joinable()) thread_.join();
-    unlink(path_.c_str());
+    unlink(paths_[0].c_str());
   }
 
  private:
+  bool Held() const {
+    for (const std::string& real : real_)
+      if (OpenedBy(readers_, real)) return true;
+    return false;
+  }
+  // The FIFO through the first folder whose reader waits; -1 when none does.
+  int OpenWaiting() const {
+    if (Held()) return -1;
+    for (const std::string& path : paths_) {
+      int fd = open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+      if (fd >= 0) return fd;
+    }
+    return -1;
+  }
   void Serve() {
     size_t next = 0;
     while (!stop_) {
-      int fd =
-          OpenedBy(readers_, real_) ? -1 : open(path_.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+      int fd = OpenWaiting();
       if (fd < 0) {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
         continue;
@@ -91,12 +111,11 @@ class ListServer {
       close(fd);
       // The reader still holds its end: it is not counted as the next one.
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
-      while (!stop_ && OpenedBy(readers_, real_))
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      while (!stop_ && Held()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
   }
 
-  std::string path_, real_;
+  std::vector<std::string> paths_, real_;
   std::vector<std::string> lists_;
   std::vector<pid_t> readers_;
   std::atomic<bool> stop_{false};
@@ -152,7 +171,9 @@ std::vector<std::string> EchoedValues(const std::string& output, const char* tag
 }
 
 FrozenStations RunFrozenStations(const StationProgram& p, const std::string& folder,
-                                 const std::string& first, const std::string& second) {
+                                 const std::string& first, const std::string& second,
+                                 const std::string& secondFolder) {
+  const std::string& other = secondFolder.empty() ? folder : secondFolder;
   FrozenStations result;
   const std::string list = folder + "/" + p.importer.listName,
                     saved = folder + "/" + p.importer.File(".SAV");
@@ -164,17 +185,23 @@ FrozenStations RunFrozenStations(const StationProgram& p, const std::string& fol
   one.Signal(SIGSTOP);
   if (!halbtest::FileExists(saved)) return result;
   halbtest::WriteFile(list, second);
-  const halbtest::RunResult two = RunImporter(p.importer, folder, StationEnv(2));
+  const halbtest::RunResult two = RunImporter(p.importer, other, StationEnv(2));
   result.secondWhileFrozen = two.exitCode;
   result.secondOutput = two.out;
   one.Signal(SIGCONT);
   result.first = one.Wait();
-  result.secondAgain = RunImporter(p.importer, folder, StationEnv(2)).exitCode;
+  result.secondAgain = RunImporter(p.importer, other, StationEnv(2)).exitCode;
   return result;
 }
 
 Crowd RunCrowd(const StationProgram& p, const std::string& folder,
                const std::vector<std::string>& lists, int kills, uint32_t seed) {
+  return RunCrowd(p, std::vector<std::string>{folder}, lists, kills, seed);
+}
+
+Crowd RunCrowd(const StationProgram& p, const std::vector<std::string>& folders,
+               const std::vector<std::string>& lists, int kills, uint32_t seed) {
+  const std::string& folder = folders.back();
   Crowd crowd;
   std::mt19937 random(seed);
   std::vector<int> killAt(lists.size(), -1);
@@ -183,9 +210,10 @@ Crowd RunCrowd(const StationProgram& p, const std::string& folder,
   for (int k = 0; k < kills; ++k) killAt[static_cast<size_t>(who(random))] = when(random);
   std::vector<std::unique_ptr<halbtest::ProgramChild>> stations;
   {
-    ListServer server(folder + "/" + p.importer.listName, lists);
+    ListServer server(folders, p.importer.listName, lists);
     for (size_t s = 0; s < lists.size(); ++s) {
-      halbtest::RunOptions run = StationRun(p, folder, static_cast<int>(s) + 1);
+      halbtest::RunOptions run =
+          StationRun(p, folders[s % folders.size()], static_cast<int>(s) + 1);
       run.outputPipeSize = 0;
       stations.push_back(std::make_unique<halbtest::ProgramChild>(run));
       stations.back()->Send(kEnoughYes);

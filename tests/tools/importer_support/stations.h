@@ -29,12 +29,15 @@ std::vector<std::string> EchoedValues(const std::string& output, const char* tag
 // that cannot be reached); station 2 loads `second` and runs to its end
 // (a busy question is answered N); station 1 goes on (SIGCONT) to its end;
 // then station 2 loads `second` again. The exit codes of the three runs.
+// Station 2 runs in `secondFolder` when given: the same folder seen through
+// another mount.
 struct FrozenStations {
   int secondWhileFrozen = -1, first = -1, secondAgain = -1;
   std::string secondOutput;  // of the run while station 1 was frozen
 };
 FrozenStations RunFrozenStations(const StationProgram& p, const std::string& folder,
-                                 const std::string& first, const std::string& second);
+                                 const std::string& first, const std::string& second,
+                                 const std::string& secondFolder = "");
 
 // `lists.size()` stations started at once, each answering Y to the first
 // busy questions; `kills` of them are killed at random moments. The list is
@@ -47,6 +50,10 @@ struct Crowd {
   std::string log;  // what each station showed, for a failure message
 };
 Crowd RunCrowd(const StationProgram& p, const std::string& folder,
+               const std::vector<std::string>& lists, int kills, uint32_t seed);
+// As above with station s (from 0) in `folders[s % folders.size()]`, one
+// folder seen through several mounts; the clean run is in the last.
+Crowd RunCrowd(const StationProgram& p, const std::vector<std::string>& folders,
                const std::vector<std::string>& lists, int kills, uint32_t seed);
 
 }  // namespace importer_test

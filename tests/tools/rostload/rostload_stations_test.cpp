@@ -3,6 +3,7 @@
 // station meeting it treats the database as busy, and a crowd of stations
 // with random kills among them loses no caller.
 #include <gtest/gtest.h>
+#include <stdlib.h>
 
 #include <map>
 #include <set>
@@ -64,7 +65,7 @@ void LoadAsStationOne(const halbtest::ScratchFolder& dir, const std::string& lis
 
 // Station 1 stopped at the start of its final rebuild, with its saved file on
 // disk: station 2 finds the database busy and takes nothing of it.
-TEST(RostloadStations, StationFrozenInItsRebuildLosesNoCaller) {
+void FrozenInItsRebuild() {
   halbtest::ScratchFolder dir;
   ASSERT_NO_FATAL_FAILURE(LoadAsStationOne(dir, Callers("OLD", 150)));
   const auto run = importer_test::RunFrozenStations(kRostload, dir.Path(), Callers("NEW", 150),
@@ -80,6 +81,18 @@ TEST(RostloadStations, StationFrozenInItsRebuildLosesNoCaller) {
   EXPECT_EQ(StoredNames(dir.Path()), expected);
   EXPECT_EQ(VerifyCallerBase(dir.Path()), "");
   EXPECT_EQ(importer_test::IsamtoolCheck(kRostload.importer, dir.Path()), "");
+}
+
+TEST(RostloadStations, StationFrozenInItsRebuildLosesNoCaller) {
+  FrozenInItsRebuild();
+}
+
+// As on a file system without the no-replace rename (a network file
+// system's mount): the rebuild's renames check the new name first.
+TEST(RostloadStations, StationFrozenInItsRebuildLosesNoCallerWithCheckedRename) {
+  setenv("HALB_NO_NOREPLACE", "1", 1);
+  FrozenInItsRebuild();
+  unsetenv("HALB_NO_NOREPLACE");
 }
 
 // Rounds of six stations at once, three kills among them at random moments,
