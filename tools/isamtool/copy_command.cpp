@@ -64,12 +64,18 @@ bool TargetsFree(const FileNames& from, const CopyNames& to, bool replace, std::
   return true;
 }
 
+// A rebuild moves the data file to the saved file's name before anything
+// else: while it runs or after it was cut, the data file may be missing.
+std::string SavedFileThere(const std::string& name) {
+  return ShortName(NamesOf(name).saved) +
+         " is there: a rebuild is running or was cut; isamtool repair " + name + " mends a cut one";
+}
+
 // What the engine would still have to do to the files before they hold the
 // records as the stations left them: a copy of them would not be sound.
 std::string Unsettled(const std::string& name, const FileblockFiles& files) {
   const std::string mend = "; isamtool repair " + name + " mends it";
-  if (platform::DosFileExists(files.Names().saved))
-    return ShortName(files.Names().saved) + " is there: a rebuild is running or was cut" + mend;
+  if (platform::DosFileExists(files.Names().saved)) return SavedFileThere(name);
   if (files.Data().inUse == isam::kInUse)
     return ShortName(files.Names().data) + " is marked in use: changes were not flushed" + mend;
   DiaState dia = ReadDiaState(files.Names().dia, files.Data().keyCount);
@@ -82,7 +88,8 @@ std::string Unsettled(const std::string& name, const FileblockFiles& files) {
 // holds the fileblock alone (a single station, a rebuild, a create), but
 // not the stations sharing it: those are refused.
 bool TakeOpenMark(const FileNames& names, int keyCount, isam::IsamFileRec& mark, std::string& why) {
-  if (ReadDiaState(names.dia, keyCount).kind == DiaKind::kStationTable) {
+  DiaState dia = ReadDiaState(names.dia, keyCount);
+  if (dia.kind == DiaKind::kStationTable || dia.lockedElsewhere) {
     why = "stations share this fileblock: copy it with HALB_NETTYPE set as they have it";
     return false;
   }
@@ -121,7 +128,11 @@ int RunCopy(const std::string& name, const std::string& folder, bool replace, Re
     return Refused(folder + ": not a folder", err);
   FileblockFiles probe;
   std::string error;
-  if (!probe.Open(name, error)) return Refused(error, err);
+  if (!probe.Open(name, error)) {
+    if (NameKeptByEngine(name, error) && platform::DosFileExists(NamesOf(name).saved))
+      error = SavedFileThere(name);
+    return Refused(error, err);
+  }
   const CopyNames to = InFolder(probe.Names(), folder);
   if (!TargetsFree(probe.Names(), to, replace, error)) return Refused(error, err);
   isam::IsamFileRec mark;

@@ -126,9 +126,11 @@ int Rebuilt(const std::string& name, RecordKind kind, bool completed, std::ostre
       << h.allocated - h.freeCount << " live records of " << KindName(kind) << ", " << h.keyCount
       << " keys\n";
   if (h.freeCount > 0)
-    out << name << ": " << h.freeCount << " " << KindName(kind)
-        << " with a name stored before them moved to "
-        << ShortName(isam::ForceExtension(NamesOf(name).data, isam::kReportExtension)) << '\n';
+    out << name << ": " << h.freeCount << (h.freeCount == 1 ? " record" : " records")
+        << " moved to "
+        << ShortName(isam::ForceExtension(NamesOf(name).data, isam::kReportExtension))
+        << (h.freeCount == 1 ? ", its name stored before it\n"
+                             : ", each a name stored before it\n");
   return kExitDone;
 }
 
