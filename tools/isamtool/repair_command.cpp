@@ -129,8 +129,8 @@ int Rebuilt(const std::string& name, RecordKind kind, bool completed, std::ostre
     out << name << ": " << h.freeCount << (h.freeCount == 1 ? " record" : " records")
         << " moved to "
         << ShortName(isam::ForceExtension(NamesOf(name).data, isam::kReportExtension))
-        << (h.freeCount == 1 ? ", its name stored before it\n"
-                             : ", each a name stored before it\n");
+        << (h.freeCount == 1 ? ": it repeats" : ": each repeats")
+        << " a unique key of a record before it\n";
   return kExitDone;
 }
 

@@ -149,9 +149,10 @@ TEST_F(Repair, MovesARepeatedNameToTheReportFile) {
   halbtest::WriteFile(dir / "USRSFIL.DAT", dat);
   halbtest::RunResult run = RunIsamtool(dir.Path(), {"repair"});
   EXPECT_EQ(run.exitCode, 0) << run.err;
-  EXPECT_EQ(run.out,
-            "USRSFIL: rebuilt, 97 live records of callers, 6 keys\n"
-            "USRSFIL: 1 record moved to USRSFIL.MSG, its name stored before it\n");
+  EXPECT_EQ(
+      run.out,
+      "USRSFIL: rebuilt, 97 live records of callers, 6 keys\n"
+      "USRSFIL: 1 record moved to USRSFIL.MSG: it repeats a unique key of a record before it\n");
   const std::string report = dir.Read("USRSFIL.MSG");
   EXPECT_EQ(report.substr(0, 4), "Key ");
   EXPECT_NE(report.find("\r\nwith Number 1 duplicate!\r\nDump follows\r\n"), std::string::npos);
