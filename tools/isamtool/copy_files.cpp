@@ -1,6 +1,6 @@
 #include "tools/isamtool/copy_files.h"
 
-#include <fstream>
+#include <algorithm>
 #include <vector>
 
 #include "platform/dos_file.h"
@@ -24,6 +24,8 @@ FileCopies::~FileCopies() {
     if (!copy->written.empty()) platform::RemoveFile(copy->written);
 }
 
+// Through the DOS file services, so that the copy's writes and commits are
+// the engine's kind: a failed or cut copy is seen as the engine's files are.
 bool FileCopies::WriteOne(const FileblockFiles& from, bool data, Copy& copy, std::string& error) {
   const std::string& source = data ? from.Names().data : from.Names().index;
   uint16_t code = platform::CreatePrivateFile(copy.target + kNewFileInfix, copy.written);
@@ -32,28 +34,30 @@ bool FileCopies::WriteOne(const FileblockFiles& from, bool data, Copy& copy, std
     error = copy.target + ": the new file beside it cannot be created" + DosError(code);
     return false;
   }
-  std::ofstream out(copy.written, std::ios::binary | std::ios::trunc);
+  platform::DosHandle h = platform::kNoHandle;
+  code = platform::DosOpen(copy.written, platform::kReadWrite, h);
   const uint32_t size = data ? from.DataSize() : from.IndexSize();
   std::vector<char> buffer(kChunk);
-  for (uint32_t at = 0; out && at < size; at += kChunk) {
+  for (uint32_t at = 0; code == platform::kDosOk && at < size; at += kChunk) {
     const uint32_t length = std::min(kChunk, size - at);
-    bool read =
-        data ? from.ReadData(at, buffer.data(), length) : from.ReadIndex(at, buffer.data(), length);
-    if (!read) {
+    if (!(data ? from.ReadData(at, buffer.data(), length)
+               : from.ReadIndex(at, buffer.data(), length))) {
+      platform::DosClose(h);
       error = source + ": cannot be read";
       return false;
     }
-    out.write(buffer.data(), length);
+    uint32_t done = 0;
+    code = platform::DosWrite(h, buffer.data(), length, done);
+    if (code == platform::kDosOk && done != length) code = platform::kDosDiskFull;
   }
-  out.close();
-  if (!out) {
-    error = copy.written + ": cannot be written";
-    return false;
+  if (code == platform::kDosOk) code = platform::DosCommit(h);
+  if (h != platform::kNoHandle) {
+    uint16_t closed = platform::DosClose(h);
+    if (code == platform::kDosOk) code = closed;
   }
-  code = platform::SyncFileAt(copy.written);
   if (code == platform::kDosOk)
     code = platform::CopyFileMode(platform::HostPath(source), copy.written);
-  if (code != platform::kDosOk) error = copy.written + ": cannot be completed" + DosError(code);
+  if (code != platform::kDosOk) error = copy.written + ": cannot be written" + DosError(code);
   return code == platform::kDosOk;
 }
 

@@ -22,6 +22,7 @@ namespace fs = std::filesystem;
 using importer_test::kStationOne;
 
 const std::vector<std::string> kAlone = {};
+constexpr int kExitAtTheCut = 86;  // the fault seam's exit code
 const std::vector<std::string> kCopyFiles = {"USRSFIL.DAT", "USRSFIL.IX"};
 
 fs::perms Mode(const std::string& path) {
@@ -154,6 +155,38 @@ TEST_F(Copy, RefusesBadUsage) {
   EXPECT_EQ(InCopy(), std::vector<std::string>{});
   halbtest::RunResult help = RunIsamtool(dir.Path(), {"copy", "--help"});
   EXPECT_NE(help.out.find("WRITES into FOLDER"), std::string::npos) << help.out;
+}
+
+// A copy that cannot be written leaves nothing of itself; one cut by a
+// power failure at any change or commit leaves no data file in the folder
+// that is not the whole copy, nor one without its index.
+TEST_F(Copy, AFailedOrCutCopyLeavesNoPartOfItselfInPlace) {
+  halbtest::RunResult full = halbtest::RunProgram({.program = HALB_BIN_ISAMTOOL,
+                                                   .folder = dir.Path(),
+                                                   .args = {"copy", "USRSFIL", "bk"},
+                                                   .fileSizeLimit = 4096});
+  EXPECT_EQ(full.exitCode, 2) << full.err;
+  EXPECT_NE(full.err.find(": cannot be written (DOS error 39)"), std::string::npos) << full.err;
+  EXPECT_EQ(InCopy(), std::vector<std::string>{});
+  int cuts = 0;
+  for (int n = 1;; ++n) {
+    halbtest::RunResult run = RunIsamtool(dir.Path(), {"copy", "USRSFIL", "bk"},
+                                          {"HALB_FAULT=p" + std::to_string(n) + ":cut"});
+    if (run.exitCode != kExitAtTheCut) {
+      EXPECT_EQ(run.exitCode, 0) << n << run.err;
+      break;
+    }
+    ++cuts;
+    if (fs::exists(dir / "bk/USRSFIL.DAT")) {
+      EXPECT_EQ(dir.Read("bk/USRSFIL.DAT"), dir.Read("USRSFIL.DAT")) << n;
+      EXPECT_EQ(dir.Read("bk/USRSFIL.IX"), dir.Read("USRSFIL.IX")) << n;
+    } else if (fs::exists(dir / "bk/USRSFIL.IX")) {
+      EXPECT_EQ(dir.Read("bk/USRSFIL.IX"), dir.Read("USRSFIL.IX")) << n;
+    }
+    fs::remove_all(dir / "bk");
+    fs::create_directory(dir / "bk");
+  }
+  EXPECT_GE(cuts, 4);  // a write and a commit of each file at least
 }
 
 // A station holding the fileblock lock keeps the copy out with a network
