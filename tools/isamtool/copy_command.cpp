@@ -2,7 +2,9 @@
 
 #include "isam/dos/status.h"
 #include "isam/fileblock/fileblock.h"
+#include "isam/network/network.h"
 #include "isam/network/rebuild_lock.h"
+#include "platform/clock.h"
 #include "platform/dos_file.h"
 #include "platform/output_file.h"
 #include "tools/isamtool/commands.h"
@@ -43,14 +45,15 @@ CopyNames InFolder(const FileNames& from, const std::string& folder) {
 
 // A DIA or saved file beside the copy would be taken for the copy's own:
 // its journal replayed into it, or its records rebuilt over it.
-bool TargetsFree(const FileNames& from, const CopyNames& to, bool replace, std::string& why) {
+bool TargetsFree(const FileNames& from, const CopyNames& to, bool replace, std::string& error) {
   for (const std::string& stray : {to.files.dia, to.files.saved}) {
     if (!platform::DosFileExists(stray)) continue;
-    why = stray + " is there: the engine would take it for the copy's own; move it away";
+    error = stray + " is there: the engine would take it for the copy's own; move it away";
     return false;
   }
   for (const auto& [source, target] :
        {std::pair{from.data, to.files.data}, std::pair{from.index, to.files.index}}) {
+    std::string why;
     bool link = false;
     platform::PathKind kind = platform::KindOfPath(target, link);
     if (platform::SameFile(target, platform::HostPath(source)))
@@ -59,7 +62,10 @@ bool TargetsFree(const FileNames& from, const CopyNames& to, bool replace, std::
       why = target + " is not a regular file";
     else if (!replace && (kind != platform::PathKind::kMissing || link))
       why = target + " exists already; --force replaces it";
-    if (!why.empty()) return false;
+    if (!why.empty()) {
+      error = why;
+      return false;
+    }
   }
   return true;
 }
@@ -69,6 +75,38 @@ bool TargetsFree(const FileNames& from, const CopyNames& to, bool replace, std::
 std::string SavedFileThere(const std::string& name) {
   return ShortName(NamesOf(name).saved) +
          " is there: a rebuild is running or was cut; isamtool repair " + name + " mends a cut one";
+}
+
+// A rebuild running moves the data file aside, makes the new one beside
+// the saved file and keeps it from being opened until it ends: that is
+// waited for as the engine waits for a lock.
+bool RebuildMayHold(const FileNames& names) {
+  return platform::DosFileExists(names.data) || platform::DosFileExists(names.saved) ||
+         platform::DosFileExists(names.index);
+}
+
+// False also while another handle keeps it from being shared.
+bool Openable(const std::string& data) {
+  isam::IsamFileRec f = isam::MakeFileRec(data);
+  bool opened = isam::FileOpen(f, true, true);
+  isam::FileCloseQuietly(f);
+  isam::ResetStatus();
+  return opened;
+}
+
+bool OpenBesideARebuild(const std::string& name, FileblockFiles& files, std::string& error) {
+  const FileNames names = NamesOf(name);
+  for (uint32_t tries = 0;; ++tries) {
+    if (files.Open(name, error)) {
+      error.clear();
+      return true;
+    }
+    bool held = RebuildMayHold(names);
+    if (!NameKeptByEngine(name, error) || !held || tries == isam::IsamLockRetries) break;
+    platform::Delay(isam::IsamLockDelay);
+  }
+  if (platform::DosFileExists(names.saved)) error = SavedFileThere(name);
+  return false;
 }
 
 // What the engine would still have to do to the files before they hold the
@@ -119,6 +157,30 @@ int CopyLocked(const std::string& name, const CopyNames& to, bool replace, std::
   return kExitDone;
 }
 
+// Takes the read lock with a network type, else the open mark. A rebuild
+// that begins between the look at the files and the lock moves the data
+// file away from under it: the look is taken again, as often as the engine
+// tries a lock.
+bool LockFileblock(const std::string& name, const std::string& folder, bool replace, ReadLock& lock,
+                   isam::IsamFileRec& mark, CopyNames& to, std::string& error) {
+  const FileNames names = NamesOf(name);
+  for (uint32_t tries = 0;; ++tries) {
+    FileblockFiles probe;
+    if (!OpenBesideARebuild(name, probe, error)) return false;
+    to = InFolder(probe.Names(), folder);
+    if (!TargetsFree(probe.Names(), to, replace, error)) return false;
+    const int keys = probe.Data().keyCount;
+    if (lock.Shared() ? lock.Take(names.data, names.dia, keys, error)
+                      : TakeOpenMark(names, keys, mark, error))
+      return true;
+    const bool rebuilt = !Openable(names.data) && RebuildMayHold(names);
+    if (rebuilt && tries == isam::IsamLockRetries && platform::DosFileExists(names.saved))
+      error = SavedFileThere(name);
+    if (!rebuilt || tries == isam::IsamLockRetries) return false;
+    platform::Delay(isam::IsamLockDelay);
+  }
+}
+
 }  // namespace
 
 int RunCopy(const std::string& name, const std::string& folder, bool replace, ReadLock& lock,
@@ -126,20 +188,10 @@ int RunCopy(const std::string& name, const std::string& folder, bool replace, Re
   bool link = false;
   if (platform::KindOfPath(folder, link) != platform::PathKind::kFolder)
     return Refused(folder + ": not a folder", err);
-  FileblockFiles probe;
   std::string error;
-  if (!probe.Open(name, error)) {
-    if (NameKeptByEngine(name, error) && platform::DosFileExists(NamesOf(name).saved))
-      error = SavedFileThere(name);
-    return Refused(error, err);
-  }
-  const CopyNames to = InFolder(probe.Names(), folder);
-  if (!TargetsFree(probe.Names(), to, replace, error)) return Refused(error, err);
+  CopyNames to;
   isam::IsamFileRec mark;
-  bool held = lock.Shared()
-                  ? lock.Take(probe.Names().data, probe.Names().dia, probe.Data().keyCount, error)
-                  : TakeOpenMark(probe.Names(), probe.Data().keyCount, mark, error);
-  if (!held) return Refused(error, err);
+  if (!LockFileblock(name, folder, replace, lock, mark, to, error)) return Refused(error, err);
   int code = CopyLocked(name, to, replace, err);
   lock.Release();
   isam::FileCloseQuietly(mark);

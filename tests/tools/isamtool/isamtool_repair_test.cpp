@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <functional>
 
+#include "common/message_rec.h"
+#include "isam/isam.h"
 #include "tests/support/files.h"
 #include "tests/support/scratch_folder.h"
 #include "tests/tools/isamtool/caller_base.h"
@@ -183,6 +185,77 @@ TEST_F(Repair, CompletesTheRebuildThatASavedFileWasLeftBy) {
               "callers, 6 keys\n");
     ExpectSoundAndWhole();
   }
+}
+
+// MAILFIL with a message for each of `numbers` (two of them may repeat),
+// stored without keys: only a rebuild indexes them.
+void MakeUnindexedMessages(const std::string& folder, const std::vector<int32_t>& numbers) {
+  IsamKeyDef defs[100] = {};
+  for (int k = 0; k < MessageKeyCount; ++k)
+    defs[k] = {MessageKeyDescs[k].KeyLength, MessageKeyDescs[k].AllowDuplicates};
+  BTCreateFileBlock(folder + "/MAILFIL", MessageRecSize, MessageKeyCount, defs);
+  ASSERT_TRUE(IsamSucceeded) << IsamErrorNum;
+  FileBlock fb = nullptr;
+  BTOpenFileBlock(fb, folder + "/MAILFIL", false, false, false, false);
+  ASSERT_TRUE(IsamSucceeded) << IsamErrorNum;
+  for (size_t i = 0; i < numbers.size(); ++i) {
+    MessageRec rec;
+    ClearMessageRec(rec);
+    rec.MsgNbr = numbers[i];
+    rec.Subject.Set("SUBJECT " + std::to_string(i));
+    rec.DateYear = 1994;
+    rec.DateMonth = 3;
+    rec.DateDay = static_cast<uint16_t>(1 + i);
+    int32_t r = 0;
+    BTInsertRecord(fb, r, &rec);
+    ASSERT_TRUE(IsamSucceeded) << IsamErrorNum;
+  }
+  BTCloseFileBlock(fb);
+}
+
+// Without a NAME both databases of the folder are rebuilt, each as its
+// kind: the messages by the importers' message keys, a repeated message
+// number to MAILFIL.MSG.
+TEST_F(Repair, RebuildsBothDatabasesEachAsItsKind) {
+  ASSERT_NO_FATAL_FAILURE(MakeUnindexedMessages(dir.Path(), {7, 3, 9, 3}));
+  halbtest::RunResult before = RunIsamtool(dir.Path(), {"check", "MAILFIL"});
+  EXPECT_EQ(before.exitCode, 1);
+  halbtest::RunResult run = RunIsamtool(dir.Path(), {"repair"});
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(run.out,
+            "USRSFIL: rebuilt, 98 live records of callers, 6 keys\n"
+            "MAILFIL: rebuilt, 3 live records of messages, 2 keys\n"
+            "MAILFIL: 1 record moved to MAILFIL.MSG: it repeats a unique key of a record "
+            "before it\n");
+  EXPECT_EQ(dir.Read("MAILFIL.MSG").substr(0, 16), "Key          3\r\n");
+  halbtest::RunResult check = RunIsamtool(dir.Path(), {"check"});
+  EXPECT_EQ(check.exitCode, 0) << check.out;
+  EXPECT_EQ(check.out, kSound98 + "MAILFIL: sound, 3 live records of messages, 2 keys\n");
+}
+
+// A saved file whose header was damaged is still the rebuild's: it reads
+// the records at the length of the kind that the fileblock's name gives.
+TEST_F(Repair, ASavedFileWithADamagedHeaderIsRebuiltAsTheNameSays) {
+  std::string dat = dir.Read("USRSFIL.DAT");
+  PutInt32(dat, 12, 0);  // the record length
+  dir.Write("USRSFIL.SAV", dat);
+  fs::remove(dir / "USRSFIL.DAT");
+  fs::remove(dir / "USRSFIL.IX");
+  halbtest::RunResult run = RunIsamtool(dir.Path(), {"repair", "USRSFIL"});
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  ExpectSoundAndWhole();
+}
+
+// The callers' passwords are in both files: a database kept from other
+// users stays so after its rebuild, the new files taking the data file's
+// mode.
+TEST_F(Repair, TheRebuiltFilesKeepTheDataFilesMode) {
+  for (const char* file : {"USRSFIL.DAT", "USRSFIL.IX"})
+    fs::permissions(dir / file, fs::perms::owner_read | fs::perms::owner_write);
+  ASSERT_EQ(RunIsamtool(dir.Path(), {"repair"}).exitCode, 0);
+  for (const char* file : {"USRSFIL.DAT", "USRSFIL.IX"})
+    EXPECT_EQ(fs::status(dir / file).permissions(), fs::perms::owner_read | fs::perms::owner_write)
+        << file;
 }
 
 // A rebuild that fails keeps the saved file, the only whole copy of the
