@@ -108,7 +108,7 @@ void DefineRepair(CLI::App& app, Options& o) {
   CLI::App* repair = app.add_subcommand(
       "repair",
       "WRITES the fileblock: rebuild it as the importers do (data file compacted, every "
-      "index built anew, repeated names to NAME.MSG)");
+      "index built anew, repeats of a unique key to NAME.MSG)");
   AddNameArgument(repair, o);
   auto* callers = repair->add_flag("--callers", o.callers, "rebuild as callers");
   repair->add_flag("--messages", o.messages, "rebuild as messages")->excludes(callers);
