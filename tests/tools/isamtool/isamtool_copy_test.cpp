@@ -22,7 +22,7 @@ namespace fs = std::filesystem;
 using importer_test::kStationOne;
 
 const std::vector<std::string> kAlone = {};
-constexpr int kExitAtTheCut = 86;  // the fault seam's exit code
+constexpr int kExitAtTheCut = 86;  // the fault seam's exit code, at a cut or an exit
 const std::vector<std::string> kCopyFiles = {"USRSFIL.DAT", "USRSFIL.IX"};
 
 fs::perms Mode(const std::string& path) {
@@ -120,6 +120,31 @@ TEST_F(Copy, RefusesFilesNotAtRestAndAStrayFileBesideTheCopy) {
     EXPECT_EQ(InCopy(), std::vector<std::string>{}) << c.said;
   }
   EXPECT_EQ(RunIsamtool(dir.Path(), {"copy", "USRSFIL", "bk"}).exitCode, 0);
+}
+
+// A station that died in the middle of adding a caller left its journal:
+// the copy is refused and names the repair, whose open replays the journal
+// as the importers' does; then the copy is taken.
+TEST_F(Copy, AJournalLeftByADeadStationIsMendedByTheRepairItNames) {
+  const std::string before = RunIsamtool(dir.Path(), {"export", "callers"}).out;
+  dir.Write("CALLERS.LST", "BEGIN-CALLER-1\r\nNAME [A NEW CALLER]\r\nEND-CALLER\r\n");
+  halbtest::RunResult died = halbtest::RunProgram(
+      {.program = HALB_BIN_ROSTLOAD,
+       .folder = dir.Path(),
+       .args = {"log"},
+       .env = {"HALB_NETTYPE=2", "HALB_STATION=2", "HALB_FAULT=w1:exit@USRSFIL.DAT"}});
+  ASSERT_EQ(died.exitCode, kExitAtTheCut);
+  halbtest::RunResult run = RunIsamtool(dir.Path(), {"copy", "USRSFIL", "bk"});
+  EXPECT_EQ(run.exitCode, 2);
+  EXPECT_EQ(run.err,
+            "isamtool copy: USRSFIL.DIA holds an unfinished journal; isamtool repair USRSFIL "
+            "mends it; nothing copied\n");
+  run = RunIsamtool(dir.Path(), {"repair", "USRSFIL"}, kStationOne);
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(run.out, "USRSFIL: rebuilt, 40 live records of callers, 6 keys\n");
+  EXPECT_EQ(RunIsamtool(dir.Path(), {"export", "callers"}).out, before);
+  run = RunIsamtool(dir.Path(), {"copy", "USRSFIL", "bk"}, kStationOne);
+  EXPECT_EQ(run.exitCode, 0) << run.err;
 }
 
 // The copy is the files as they are: a damaged index is copied and its
