@@ -83,3 +83,12 @@ echo "== ISAMTOOL: check and stat of USRSFIL and MAILFIL (in $scratch)"
 "$bin/isamtool" export callers --format csv --output callers.csv
 echo "== ISAMTOOL: callers.csv, $(($(wc -l <callers.csv) - 1)) callers:"
 cut -d, -f1,16,17 callers.csv | sed 's/^/   /'
+
+# ISAMTOOL rebuilds the caller database as the importers do at the end of
+# a run, without a list, and takes a checked copy of both databases, the
+# way a backup is made while the host may be working on them.
+echo "== ISAMTOOL: repair of USRSFIL, then a copy of both databases into backup/"
+"$bin/isamtool" repair USRSFIL
+mkdir -p backup
+"$bin/isamtool" copy backup
+ls -l backup | awk 'NR > 1 {print "   " $1 "\t" $5 "\t" $NF}'

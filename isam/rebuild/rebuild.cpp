@@ -37,6 +37,8 @@
 #include "isam/network/rebuild_lock.h"
 #include "isam/rebuild/rebuild_keys.h"
 #include "isam/rebuild/record_blocks.h"
+#include "platform/dos_file.h"
+#include "platform/output_file.h"
 #include "platform/process.h"
 
 namespace isam {
@@ -131,6 +133,16 @@ bool MoveDataAside(Rebuild& rb) {
   return CopyFile(rb.names.data, rb.names.copying, false) &&
          FileRename(MakeFileRec(rb.names.copying), rb.names.saved) &&
          FileDelete(MakeFileRec(rb.names.data));
+}
+
+// The new files are to hold the saved file's records: they take its
+// permission bits before any record is copied, so that a database kept
+// from other users (the callers' passwords) stays so. Where the bits
+// cannot be given, the files keep those of their create.
+void KeepSavedMode(const Rebuild& rb) {
+  const std::string saved = platform::HostPath(rb.names.saved);
+  for (const std::string& made : {rb.names.data, rb.names.index})
+    platform::CopyFileMode(saved, platform::HostPath(made));
 }
 
 // The room for one old and one new record must be free; what is free
@@ -275,6 +287,7 @@ void BTRegenerateFileBlock(const std::string& name, int32_t newRecordLength, int
   if (IsamSucceeded) rb.lock.HoldNewData(made);
   if (IsamSucceeded && rb.lock.HoldsDia()) rb.lock.ResetDia();
   if (!IsamSucceeded) return;
+  KeepSavedMode(rb);
   OpenFileBlock(rb.fb, rb.names.create, false, false, false, false, rb.lock.HoldsDia(), true);
   if (!IsamSucceeded) {
     MarkUnfinished(rb);

@@ -152,6 +152,18 @@ void CloseImportBase(FileBlock& fb) {
   platform::Halt(kExitFailed);
 }
 
+RebuildOutcome RebuildOnce(const ImportBase& base) {
+  IsamProgressProc = base.progress;
+  {
+    // A progress line a record a key: a redirected output gets them in blocks.
+    platform::CollectedOutput progress;
+    BTRegenerateDefault(base.rebuildName, base.recordLength, static_cast<int16_t>(base.keyCount),
+                        base.keyDefs, base.keyBuilder);
+  }
+  if (IsamSucceeded) return RebuildOutcome::kRebuilt;
+  return IsamErrorNum == IsamErrLockBusy ? RebuildOutcome::kBusy : RebuildOutcome::kFailed;
+}
+
 // The rebuild moves the data file aside as the saved file and deletes that
 // file only once the new data file holds every record. A saved file found
 // before a rebuild is therefore the only complete copy of the records of an
@@ -163,15 +175,9 @@ namespace {
 
 // False when the fileblock was busy; any other failure ends the run.
 bool TryRebuild(const ImportBase& base) {
-  IsamProgressProc = base.progress;
-  {
-    // A progress line a record a key: a redirected output gets them in blocks.
-    platform::CollectedOutput progress;
-    BTRegenerateDefault(base.rebuildName, base.recordLength, static_cast<int16_t>(base.keyCount),
-                        base.keyDefs, base.keyBuilder);
-  }
-  if (IsamSucceeded) return true;
-  if (IsamErrorNum == IsamErrLockBusy) return false;
+  const RebuildOutcome outcome = RebuildOnce(base);
+  if (outcome == RebuildOutcome::kRebuilt) return true;
+  if (outcome == RebuildOutcome::kBusy) return false;
   platform::WriteLn();
   ShowEngineFailure(base.rebuildFailed);
   BTReleaseIsam();

@@ -118,6 +118,12 @@ void CloseImportBase(FileBlock& fb);
 // exit code 1.
 void RebuildImportBase(const ImportBase& base);
 
+// One try at the rebuild of RebuildImportBase, which shows nothing but the
+// progress and ends nothing: busy when another station has the fileblock
+// open or rebuilds it, failed with IsamErrorNum set otherwise.
+enum class RebuildOutcome { kRebuilt, kBusy, kFailed };
+RebuildOutcome RebuildOnce(const ImportBase& base);
+
 // The rebuild before the import (a fileblock that must be rebuilt, or a
 // saved file left over). While the fileblock is busy, the busy question is
 // asked; N ends the run with exit code 0, as a declined lock does. A single

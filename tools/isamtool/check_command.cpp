@@ -1,3 +1,4 @@
+#include "tools/isamtool/check_mend.h"
 #include "tools/isamtool/commands.h"
 #include "tools/isamtool/fileblock_pass.h"
 
@@ -11,7 +12,8 @@ int RunCheck(const std::string& name, RecordKind forced, ReadLock& lock, std::os
     err << "isamtool check: " << error << '\n';
     return kExitCannotRun;
   }
-  Report report([&out](const std::string& line) { out << line << '\n'; });
+  MendWatch watch(name, [&out](const std::string& line) { out << line << '\n'; });
+  Report report(watch.Sink());
   WalkFileblock(pass, forced, true, report);
   out << name << ": ";
   if (report.Problems() == 0) {
@@ -20,6 +22,7 @@ int RunCheck(const std::string& name, RecordKind forced, ReadLock& lock, std::os
     return kExitDone;
   }
   out << report.Problems() << (report.Problems() == 1 ? " problem" : " problems") << " found\n";
+  out << MendingLine(name, pass.kind, watch.DataDamaged()) << '\n';
   return kExitProblems;
 }
 

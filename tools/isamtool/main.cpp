@@ -1,5 +1,5 @@
 // isamtool: checks, describes and exports a fileblock from its files
-// alone, reading only.
+// alone, reading only; repairs and copies one, writing.
 //
 //   1. The command line is parsed (--help, --version and explain, which
 //      reads no file, end here).
@@ -16,8 +16,10 @@
 #include "isam/dos/dos_layer.h"
 #include "platform/process.h"
 #include "tools/isamtool/commands.h"
+#include "tools/isamtool/copy_command.h"
 #include "tools/isamtool/fileblock_files.h"
 #include "tools/isamtool/progress.h"
+#include "tools/isamtool/repair_command.h"
 #include "tools/isamtool/report.h"
 #include "tools/isamtool/salvage_cli.h"
 #include "tools/isamtool/share_check.h"
@@ -128,6 +130,63 @@ void DefineShareCheck(CLI::App& app, Options& o) {
       ->check(CLI::Range(1, 3600));
 }
 
+// repair and copy, the subcommands that write.
+struct WriteOptions {
+  std::vector<std::string> names;  // copy: [NAME] FOLDER
+  bool force = false;
+};
+
+void DefineRepair(CLI::App& app, Options& o) {
+  CLI::App* repair = app.add_subcommand(
+      "repair",
+      "WRITES the fileblock: rebuild it as the importers do (data file compacted, every "
+      "index built anew, repeats of a unique key to NAME.MSG)");
+  AddNameArgument(repair, o);
+  auto* callers = repair->add_flag("--callers", o.callers, "rebuild as callers");
+  repair->add_flag("--messages", o.messages, "rebuild as messages")->excludes(callers);
+}
+
+void DefineCopy(CLI::App& app, WriteOptions& w) {
+  CLI::App* copy = app.add_subcommand(
+      "copy", "WRITES into FOLDER: a consistent copy of the data and index file, checked");
+  copy->add_option("NAME FOLDER", w.names, "[NAME] FOLDER; without NAME, USRSFIL and MAILFIL")
+      ->required()
+      ->expected(1, 2);
+  copy->add_flag("--force", w.force, "replace files of the copy's names in FOLDER");
+}
+
+// A rebuild cut after it moved the data file aside left only the saved
+// file: repair looks for that too.
+std::vector<std::string> WriteTargets(const std::string& command, const Options& o) {
+  std::vector<std::string> targets = Targets(o);
+  if (command != "repair" || !o.name.empty() || ForcedKind(o) != RecordKind::kUnknown)
+    return targets;
+  targets.clear();
+  for (RecordKind kind : {RecordKind::kCallers, RecordKind::kMessages}) {
+    const std::string name = isamtool::DefaultName(kind);
+    if (Exists(name) || isam::FileExists(isamtool::NamesOf(name).saved)) targets.push_back(name);
+  }
+  return targets;
+}
+
+int RunWriting(const std::string& command, Options& o, const WriteOptions& w,
+               isamtool::ReadLock& lock) {
+  if (command == "copy" && w.names.size() == 2) o.name = w.names.front();
+  std::vector<std::string> targets = WriteTargets(command, o);
+  if (targets.empty()) {
+    std::cerr << "isamtool " << command << ": no NAME given and neither USRSFIL nor MAILFIL here\n";
+    return isamtool::kExitCannotRun;
+  }
+  int code = isamtool::kExitDone;
+  for (const std::string& name : targets) {
+    int one = command == "repair"
+                  ? isamtool::RunRepair(name, ForcedKind(o), lock, std::cout, std::cerr)
+                  : isamtool::RunCopy(name, w.names.back(), w.force, lock, std::cout, std::cerr);
+    code = std::max(code, one);
+  }
+  return code;
+}
+
 int RunNamed(const std::string& command, const Options& o, isamtool::ReadLock& lock) {
   std::vector<std::string> targets = Targets(o);
   if (targets.empty()) {
@@ -177,14 +236,19 @@ bool NamesUnknownSubcommand(const CLI::App& app, int argc, char** argv) {
 
 int main(int argc, char** argv) {
   platform::StartProgram(argc, argv);
-  CLI::App app{"Checks, describes and exports a fileblock of the HALBERON databases, reading only.",
-               "isamtool"};
+  CLI::App app{
+      "Checks, describes and exports a fileblock of the HALBERON databases, reading "
+      "only; repair and copy write.",
+      "isamtool"};
   app.set_version_flag("-V,--version", SuiteVersionLine("isamtool"));
   app.require_subcommand(1);
   Options o;
   DefineCheck(app, o);
   DefineStat(app, o);
   DefineExport(app, o);
+  WriteOptions w;
+  DefineRepair(app, o);
+  DefineCopy(app, w);
   isamtool::SalvageCli salvage;
   salvage.Define(app);
   DefineExplain(app, o);
@@ -208,5 +272,6 @@ int main(int argc, char** argv) {
   isamtool::Progress::SetCommand(command);
   if (command == "export") return RunExport(o, lock);  // 3
   if (salvage.Has(command)) return salvage.Run(command, lock);
+  if (command == "repair" || command == "copy") return RunWriting(command, o, w, lock);
   return RunNamed(command, o, lock);
 }

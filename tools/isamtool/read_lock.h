@@ -37,11 +37,12 @@ class ReadLock {
   // false with `error` set while a station keeps the fileblock.
   bool Take(const std::string& data, const std::string& dia, int keyCount, std::string& error);
   bool Shared() const { return netType_ != 0; }
+  // Gives up both parts before the end of the run.
+  void Release();
 
  private:
   bool TakeSlot(std::string& error);
   bool TrySlot();
-  void Release();
 
   uint8_t netType_ = 0;
   bool started_ = false;
