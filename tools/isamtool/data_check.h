@@ -30,5 +30,9 @@ DataFacts CheckDataFile(const FileblockFiles& files, Report& report);
 using LiveRecord = std::function<void(int32_t number, const std::vector<uint8_t>& bytes)>;
 void ForEachLiveRecord(const FileblockFiles& files, DataFacts& facts, Report& report,
                        const LiveRecord& live);
+// The same records again, after ForEachLiveRecord, without reporting
+// them; `label` names the pass in its progress.
+void ForEachLiveRecordAgain(const FileblockFiles& files, DataFacts& facts, const char* label,
+                            const LiveRecord& live);
 
 }  // namespace isamtool

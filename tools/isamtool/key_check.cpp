@@ -8,6 +8,7 @@
 #include "isam/dos/byte_order.h"
 #include "isam/fileblock/fileblock.h"
 #include "isam/fileblock/index_page.h"
+#include "tools/isamtool/entry_runs.h"
 
 namespace isamtool {
 namespace {
@@ -26,7 +27,7 @@ struct Visit {
 
 class KeyWalk {
  public:
-  KeyWalk(const FileblockFiles& files, int k, bool collect, Report& report)
+  KeyWalk(const FileblockFiles& files, int k, EntryRuns* collect, Report& report)
       : files_(files), k_(k), h_(files.Keys()[k - 1]), collect_(collect), report_(report) {}
 
   KeyFacts Run();
@@ -51,7 +52,7 @@ class KeyWalk {
   const FileblockFiles& files_;
   const int k_;
   const KeyHeader& h_;
-  const bool collect_;
+  EntryRuns* const collect_;
   Report& report_;
   KeyFacts facts_;
   int32_t pages_ = 0;  // pages that are allocated and lie in the file
@@ -187,7 +188,7 @@ void KeyWalk::CheckItems(const Visit& v, PageImage& img) {
       report_.Problem(PageAt(v.page), "item " + std::to_string(i) + " " + Quoted(item.Key()) +
                                           " is not below " + Quoted(v.upper->Key()));
     ++facts_.entriesWalked;
-    if (collect_) facts_.entries.emplace_back(item.Record(), item.Key());
+    if (collect_ != nullptr) collect_->Add(item.Record(), item.Key());
   }
 }
 
@@ -262,7 +263,7 @@ bool HeadersComplete(const FileblockFiles& files) {
   return files.HasIndex() && GoodHeaders(files) == files.Data().keyCount;
 }
 
-KeyFacts CheckKey(const FileblockFiles& files, int k, bool collect, Report& report) {
+KeyFacts CheckKey(const FileblockFiles& files, int k, EntryRuns* collect, Report& report) {
   return KeyWalk(files, k, collect, report).Run();
 }
 
