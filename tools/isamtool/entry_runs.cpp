@@ -176,7 +176,6 @@ bool EntryRuns::Fill(size_t r) {
   FileRun& run = *runs_[r];
   size_t left = run.filled - run.at;
   if (left >= kMaxEntry || run.next == run.end) return true;
-  if (run.buffer.empty()) run.buffer.resize(kBlock);
   std::memmove(run.buffer.data(), run.buffer.data() + run.at, left);
   size_t take = static_cast<size_t>(
       std::min<int64_t>(run.end - run.next, static_cast<int64_t>(run.buffer.size() - left)));
@@ -215,8 +214,13 @@ bool EntryRuns::Advance(size_t c) {
   return Head(c, heads_[c]);
 }
 
+// The read buffers of all runs share the space too: many small runs get
+// small buffers, each still holding two whole entries.
 void EntryRuns::StartReading() {
   reading_ = true;
+  const size_t buffer =
+      std::clamp(space_.bytes_ / std::max<size_t>(1, runs_.size()), 2 * kMaxEntry, kBlock);
+  for (auto& run : runs_) run->buffer.resize(buffer);
   heads_.resize(runs_.size() + 1);
   for (size_t c = 0; c <= runs_.size(); ++c) {
     if ((c == runs_.size() || Fill(c)) && Head(c, heads_[c])) order_.push_back(static_cast<int>(c));
