@@ -90,7 +90,7 @@ void WalkFreeChain(const FileblockFiles& files, DataFacts& facts, Report& report
 
 }  // namespace
 
-DataFacts CheckDataFile(const FileblockFiles& files, Report& report) {
+DataFacts CheckDataHeader(const FileblockFiles& files, Report& report) {
   DataFacts facts;
   const DataHeader& h = files.Data();
   CheckMarker(files, report);
@@ -104,7 +104,12 @@ DataFacts CheckDataFile(const FileblockFiles& files, Report& report) {
   }
   facts.recordsReadable = true;
   CheckCounts(files, facts, report);
-  WalkFreeChain(files, facts, report);
+  return facts;
+}
+
+DataFacts CheckDataFile(const FileblockFiles& files, Report& report) {
+  DataFacts facts = CheckDataHeader(files, report);
+  if (facts.recordsReadable) WalkFreeChain(files, facts, report);
   return facts;
 }
 

@@ -23,6 +23,8 @@ struct DataFacts {
 // Checks the header and the free chain. Reads each record's first four
 // bytes at most once.
 DataFacts CheckDataFile(const FileblockFiles& files, Report& report);
+// The header alone, against the file's size; the free chain is not read.
+DataFacts CheckDataHeader(const FileblockFiles& files, Report& report);
 
 // Calls `live` for every live record in record order: not on the free
 // chain and with a status of 0. A record off the chain whose status is

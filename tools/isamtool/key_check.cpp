@@ -31,6 +31,7 @@ class KeyWalk {
       : files_(files), k_(k), h_(files.Keys()[k - 1]), collect_(collect), report_(report) {}
 
   KeyFacts Run();
+  KeyFacts Descend();
 
  private:
   std::string Where() const {
@@ -70,6 +71,37 @@ KeyFacts KeyWalk::Run() {
   if (facts_.entriesWalked != h_.entries)
     report_.Problem(Where(), "the tree holds " + std::to_string(facts_.entriesWalked) +
                                  " entries, the header counts " + std::to_string(h_.entries));
+  return facts_;
+}
+
+// The figures of a sound key from its header and the pages from the root
+// to the leftmost leaf: the tree's pages are those allocated and not free.
+KeyFacts KeyWalk::Descend() {
+  if (!CheckHeader()) return facts_;
+  facts_.walked = true;
+  facts_.freeWalked = std::max(0, h_.freeCount);
+  facts_.treePages = std::max(0, h_.allocated - facts_.freeWalked);
+  facts_.entriesWalked = h_.entries;
+  state_.assign(static_cast<size_t>(pages_) + 1, PageState::kUnseen);
+  int32_t p = h_.root > 0 && h_.root <= h_.allocated ? h_.root : 0;
+  for (int depth = 1; p != 0; ++depth) {
+    PageImage img;
+    if (!Load(p, img)) break;
+    const int32_t child = img.Leftmost();
+    if (child == 0) {
+      facts_.depth = depth;
+    } else if (child < 0 || child > h_.allocated) {
+      report_.Problem(PageAt(p), "child " + std::to_string(child) + " outside the pages 1 to " +
+                                     std::to_string(h_.allocated));
+    } else if (depth >= isam::kMaxPathDepth) {
+      report_.Problem(PageAt(p),
+                      "the tree is deeper than " + std::to_string(isam::kMaxPathDepth) + " levels");
+    } else {
+      p = child;
+      continue;
+    }
+    break;
+  }
   return facts_;
 }
 
@@ -265,6 +297,10 @@ bool HeadersComplete(const FileblockFiles& files) {
 
 KeyFacts CheckKey(const FileblockFiles& files, int k, EntryRuns* collect, Report& report) {
   return KeyWalk(files, k, collect, report).Run();
+}
+
+KeyFacts DescendKey(const FileblockFiles& files, int k, Report& report) {
+  return KeyWalk(files, k, nullptr, report).Descend();
 }
 
 void CheckIndexFile(const FileblockFiles& files, Report& report) {

@@ -3,6 +3,7 @@
 
 #include "tools/isamtool/commands.h"
 #include "tools/isamtool/fileblock_pass.h"
+#include "tools/isamtool/stat_figures.h"
 
 namespace isamtool {
 namespace {
@@ -81,7 +82,7 @@ int RunStat(const std::string& name, bool json, ReadLock& lock, std::ostream& ou
     return kExitCannotRun;
   }
   Report report;
-  WalkFileblock(pass, RecordKind::kUnknown, false, report);
+  GatherStatFigures(pass, report);
   if (json)
     PrintJson(name, pass, out);
   else
