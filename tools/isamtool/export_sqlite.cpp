@@ -1,6 +1,10 @@
 // A SQLite database file with one table, "callers" or "messages": the
 // record number, then a column a tag. Every value goes in as a bound
 // parameter; only the fixed table and column names are part of the SQL.
+// The file is a new one that takes the output's name only once it is
+// complete and on the disk (export_target.h): SQLite keeps no rollback
+// journal and syncs nothing itself, and all rows go in through one
+// prepared statement in one transaction.
 #include <sqlite3.h>
 
 #include "tools/isamtool/export_writer.h"
@@ -8,6 +12,18 @@
 
 namespace isamtool {
 namespace {
+
+const char kUnjournaled[] =
+    "PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF; PRAGMA locking_mode=EXCLUSIVE";
+
+constexpr unsigned char kFirstPcCharacter = 0x80;
+
+// Text that is the same in the PC character set and in UTF-8.
+bool IsAscii(const std::string& text) {
+  for (unsigned char c : text)
+    if (c >= kFirstPcCharacter) return false;
+  return true;
+}
 
 const char* ColumnType(FieldKind kind) {
   return kind == FieldKind::kText ? "TEXT" : "INTEGER";
@@ -49,12 +65,16 @@ class SqliteWriter : public ExportWriter {
   sqlite3* db_ = nullptr;
   sqlite3_stmt* insert_ = nullptr;
   std::string name_, failure_;
+  // What is bound stays here, unchanged, until the row is stored.
+  std::vector<FieldValue> values_;
+  std::vector<std::string> texts_;
 };
 
 bool SqliteWriter::Open(const std::string& output, std::string& error) {
   name_ = output;
-  int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
-  if (sqlite3_open_v2(output.c_str(), &db_, flags, nullptr) != SQLITE_OK ||
+  // One thread uses the connection: no locks around each call.
+  int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
+  if (sqlite3_open_v2(output.c_str(), &db_, flags, nullptr) != SQLITE_OK || !Exec(kUnjournaled) ||
       !Exec(CreateStatement(kind_)) || !Exec("BEGIN") ||
       sqlite3_prepare_v2(db_, InsertStatement(kind_).c_str(), -1, &insert_, nullptr) != SQLITE_OK) {
     error = output + ": " + (db_ ? sqlite3_errmsg(db_) : "cannot be created");
@@ -67,11 +87,13 @@ void SqliteWriter::Record(int32_t number, const std::vector<uint8_t>& bytes) {
   sqlite3_reset(insert_);
   sqlite3_bind_int64(insert_, 1, number);
   int column = 2;
-  for (const FieldValue& v : ValuesOf(kind_, bytes)) {
+  values_ = ValuesOf(kind_, bytes);
+  texts_.resize(values_.size());
+  for (size_t i = 0; i < values_.size(); ++i) {
+    const FieldValue& v = values_[i];
     if (v.kind == FieldKind::kText) {
-      std::string text = PcToUtf8(v.text);
-      sqlite3_bind_text(insert_, column, text.data(), static_cast<int>(text.size()),
-                        SQLITE_TRANSIENT);
+      const std::string& text = IsAscii(v.text) ? v.text : (texts_[i] = PcToUtf8(v.text));
+      sqlite3_bind_text(insert_, column, text.data(), static_cast<int>(text.size()), SQLITE_STATIC);
     } else {
       sqlite3_bind_int64(insert_, column, v.kind == FieldKind::kFlag ? v.flag : v.number);
     }
