@@ -40,7 +40,7 @@ std::string CreateStatement(RecordKind kind) {
 // Rows go in kBatchRows at a time: a row of its own would run the
 // statement's whole program, its cursor opened and closed, for each. A
 // library built for fewer parameters takes them one by one.
-constexpr int kBatchRows = 64;
+constexpr int kBatchRows = 128;
 
 // An INSERT of `rows` rows.
 std::string InsertStatement(RecordKind kind, int rows) {
