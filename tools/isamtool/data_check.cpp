@@ -90,7 +90,7 @@ void WalkFreeChain(const FileblockFiles& files, DataFacts& facts, Report& report
 
 }  // namespace
 
-DataFacts CheckDataFile(const FileblockFiles& files, Report& report) {
+DataFacts CheckDataHeader(const FileblockFiles& files, Report& report) {
   DataFacts facts;
   const DataHeader& h = files.Data();
   CheckMarker(files, report);
@@ -104,35 +104,83 @@ DataFacts CheckDataFile(const FileblockFiles& files, Report& report) {
   }
   facts.recordsReadable = true;
   CheckCounts(files, facts, report);
-  WalkFreeChain(files, facts, report);
   return facts;
 }
+
+DataFacts CheckDataFile(const FileblockFiles& files, Report& report) {
+  DataFacts facts = CheckDataHeader(files, report);
+  if (facts.recordsReadable) WalkFreeChain(files, facts, report);
+  return facts;
+}
+
+namespace {
+
+// Records are read in blocks of about this many bytes.
+constexpr int64_t kBlockBytes = int64_t{1} << 20;
+
+// Reads records `first` to `last` into `block`; where the block cannot be
+// read at once, each record is read on its own and those that fail are
+// marked in `unread`.
+void ReadBlock(const FileblockFiles& files, int32_t first, int32_t last,
+               std::vector<uint8_t>& block, std::vector<bool>& unread) {
+  const int64_t length = files.Data().recordLength;
+  const int32_t count = last - first + 1;
+  unread.assign(static_cast<size_t>(count), false);
+  if (files.ReadData(first * length, block.data(), static_cast<uint32_t>(count * length))) return;
+  for (int32_t i = 0; i < count; ++i)
+    unread[i] = !files.ReadData((first + i) * length, block.data() + i * length,
+                                static_cast<uint32_t>(length));
+}
+
+// Every record in record order, in blocks; with `report`, what makes a
+// record off the free chain unusable is reported and the live ones counted.
+void ReadLive(const FileblockFiles& files, DataFacts& facts, Report* report, const char* label,
+              const LiveRecord& live) {
+  // The buffers are taken only for records the file holds: a header may
+  // state any record length, a file of records bounds it.
+  if (!facts.recordsReadable || facts.readable == 0) return;
+  const int32_t length = files.Data().recordLength;
+  const int32_t perBlock =
+      static_cast<int32_t>(std::clamp<int64_t>(kBlockBytes / length, 1, facts.readable));
+  std::vector<uint8_t> block(static_cast<size_t>(perBlock) * length), bytes(length);
+  std::vector<bool> unread;
+  Progress progress(ShortName(files.Names().data) + " " + label, facts.readable);
+  for (int32_t first = 1; first <= facts.readable; first += perBlock) {
+    const int32_t last = std::min(facts.readable, first + (perBlock - 1));
+    ReadBlock(files, first, last, block, unread);
+    for (int32_t n = first; n <= last; ++n) {
+      progress.Step(n);
+      if (facts.free[n]) continue;
+      if (unread[n - first]) {
+        if (report) report->Problem(RecordAt(files, n), "cannot be read");
+        continue;
+      }
+      const uint8_t* at = block.data() + static_cast<size_t>(n - first) * length;
+      int32_t status = isam::GetInt32(at);
+      if (status != 0) {
+        if (report)
+          report->Problem(RecordAt(files, n), "status " + std::to_string(status) +
+                                                  ", but the record is not on the free chain");
+        continue;
+      }
+      if (report) ++facts.live;
+      std::copy(at, at + length, bytes.begin());
+      live(n, bytes);
+    }
+  }
+}
+
+}  // namespace
 
 void ForEachLiveRecord(const FileblockFiles& files, DataFacts& facts, Report& report,
                        const LiveRecord& live) {
   facts.live = 0;
-  // The buffer is taken only for a record the file holds: a header may
-  // state any record length, a file of records bounds it.
-  if (!facts.recordsReadable || facts.readable == 0) return;
-  const int32_t length = files.Data().recordLength;
-  std::vector<uint8_t> bytes(static_cast<size_t>(length));
-  Progress progress(ShortName(files.Names().data) + " records", facts.readable);
-  for (int32_t n = 1; n <= facts.readable; ++n) {
-    progress.Step(n);
-    if (facts.free[n]) continue;
-    if (!files.ReadData(int64_t{n} * length, bytes.data(), static_cast<uint32_t>(length))) {
-      report.Problem(RecordAt(files, n), "cannot be read");
-      continue;
-    }
-    int32_t status = isam::GetInt32(bytes.data());
-    if (status != 0) {
-      report.Problem(RecordAt(files, n), "status " + std::to_string(status) +
-                                             ", but the record is not on the free chain");
-      continue;
-    }
-    ++facts.live;
-    live(n, bytes);
-  }
+  ReadLive(files, facts, &report, "records", live);
+}
+
+void ForEachLiveRecordAgain(const FileblockFiles& files, DataFacts& facts, const char* label,
+                            const LiveRecord& live) {
+  ReadLive(files, facts, nullptr, label, live);
 }
 
 }  // namespace isamtool

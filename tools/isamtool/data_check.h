@@ -23,6 +23,8 @@ struct DataFacts {
 // Checks the header and the free chain. Reads each record's first four
 // bytes at most once.
 DataFacts CheckDataFile(const FileblockFiles& files, Report& report);
+// The header alone, against the file's size; the free chain is not read.
+DataFacts CheckDataHeader(const FileblockFiles& files, Report& report);
 
 // Calls `live` for every live record in record order: not on the free
 // chain and with a status of 0. A record off the chain whose status is
@@ -30,5 +32,9 @@ DataFacts CheckDataFile(const FileblockFiles& files, Report& report);
 using LiveRecord = std::function<void(int32_t number, const std::vector<uint8_t>& bytes)>;
 void ForEachLiveRecord(const FileblockFiles& files, DataFacts& facts, Report& report,
                        const LiveRecord& live);
+// The same records again, after ForEachLiveRecord, without reporting
+// them; `label` names the pass in its progress.
+void ForEachLiveRecordAgain(const FileblockFiles& files, DataFacts& facts, const char* label,
+                            const LiveRecord& live);
 
 }  // namespace isamtool

@@ -1,9 +1,8 @@
 // JSON Lines: one object a record, members named after the tags, numbers
 // as numbers and flags as true or false.
-#include <nlohmann/json.hpp>
-
 #include "tools/isamtool/export_options.h"
 #include "tools/isamtool/export_writer.h"
+#include "tools/isamtool/json_text.h"
 #include "tools/isamtool/output_stream.h"
 #include "tools/isamtool/record_fields.h"
 
@@ -13,28 +12,35 @@ namespace {
 class JsonWriter : public ExportWriter {
  public:
   JsonWriter(const FieldSelection& columns, std::unique_ptr<OutputStream> out)
-      : columns_(columns), out_(std::move(out)) {}
+      : columns_(columns), out_(std::move(out)) {
+    for (const FieldName& f : columns_.Fields())
+      members_.push_back("\"" + MemberName(f.tag) + "\":");
+  }
+  // The line is made in one buffer, kept from record to record.
   void Record(int32_t, const std::vector<uint8_t>& bytes) override {
-    nlohmann::ordered_json object = nlohmann::ordered_json::object();
-    const std::vector<FieldName>& fields = columns_.Fields();
     std::vector<FieldValue> values = columns_.Values(bytes);
-    for (size_t i = 0; i < fields.size() && i < values.size(); ++i) {
+    line_.assign(1, '{');
+    for (size_t i = 0; i < members_.size() && i < values.size(); ++i) {
       const FieldValue& v = values[i];
-      std::string name = MemberName(fields[i].tag);
+      if (i > 0) line_ += ',';
+      line_ += members_[i];
       if (v.kind == FieldKind::kText)
-        object[name] = PcToUtf8(v.text);
+        AppendJsonString(line_, v.text);
       else if (v.kind == FieldKind::kNumber)
-        object[name] = v.number;
+        line_ += std::to_string(v.number);
       else
-        object[name] = v.flag;
+        line_ += v.flag ? "true" : "false";
     }
-    out_->Stream() << object.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
+    line_ += "}\n";
+    out_->Stream().write(line_.data(), static_cast<std::streamsize>(line_.size()));
   }
   bool Finish(std::string& error) override { return out_->Finish(error); }
 
  private:
   const FieldSelection& columns_;
   std::unique_ptr<OutputStream> out_;
+  std::vector<std::string> members_;  // "name":
+  std::string line_;
 };
 
 }  // namespace

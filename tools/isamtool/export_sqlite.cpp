@@ -1,6 +1,11 @@
 // A SQLite database file with one table, "callers" or "messages": the
 // record number, then a column a tag. Every value goes in as a bound
 // parameter; only the fixed table and column names are part of the SQL.
+// The file is a new one that takes the output's name only once it is
+// complete and on the disk (export_target.h): SQLite keeps no rollback
+// journal and syncs nothing itself, and all rows go in in one transaction,
+// through one prepared statement of many rows (and one of a single row for
+// the last few).
 #include <sqlite3.h>
 
 #include "tools/isamtool/export_options.h"
@@ -9,6 +14,18 @@
 
 namespace isamtool {
 namespace {
+
+const char kUnjournaled[] =
+    "PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF; PRAGMA locking_mode=EXCLUSIVE";
+
+constexpr unsigned char kFirstPcCharacter = 0x80;
+
+// Text that is the same in the PC character set and in UTF-8.
+bool IsAscii(const std::string& text) {
+  for (unsigned char c : text)
+    if (c >= kFirstPcCharacter) return false;
+  return true;
+}
 
 const char* ColumnType(FieldKind kind) {
   return kind == FieldKind::kText ? "TEXT" : "INTEGER";
@@ -22,17 +39,35 @@ std::string CreateStatement(const FieldSelection& columns) {
   return sql + ")";
 }
 
-std::string InsertStatement(const FieldSelection& columns) {
-  std::string sql = std::string("INSERT INTO ") + KindName(columns.Kind()) + " VALUES (?";
-  for (size_t i = 0; i < columns.Fields().size(); ++i) sql += ", ?";
-  return sql + ")";
+// Rows go in kBatchRows at a time: a row of its own would run the
+// statement's whole program, its cursor opened and closed, for each. A
+// library built for fewer parameters takes them one by one.
+constexpr int kBatchRows = 128;
+
+// An INSERT of `rows` rows.
+std::string InsertStatement(const FieldSelection& columns, int rows) {
+  std::string row = "(?";
+  for (size_t i = 0; i < columns.Fields().size(); ++i) row += ", ?";
+  row += ")";
+  std::string sql = std::string("INSERT INTO ") + KindName(columns.Kind()) + " VALUES " + row;
+  for (int i = 1; i < rows; ++i) sql += ", " + row;
+  return sql;
 }
+
+// A row waiting to be stored: what is bound stays here, unchanged, until
+// its statement has run.
+struct PendingRow {
+  int32_t number = 0;
+  std::vector<FieldValue> values;
+  std::vector<std::string> texts;  // texts converted from the PC set
+};
 
 class SqliteWriter : public ExportWriter {
  public:
-  explicit SqliteWriter(const FieldSelection& columns) : columns_(columns) {}
+  explicit SqliteWriter(const FieldSelection& columns) : columns_(columns), rows_(kBatchRows) {}
   ~SqliteWriter() override {
-    sqlite3_finalize(insert_);
+    sqlite3_finalize(batch_);
+    sqlite3_finalize(single_);
     sqlite3_close(db_);
   }
   bool Open(const std::string& output, std::string& error);
@@ -46,48 +81,75 @@ class SqliteWriter : public ExportWriter {
   void Remember() {
     if (failure_.empty()) failure_ = sqlite3_errmsg(db_);
   }
+  bool Prepare(int rows, sqlite3_stmt*& statement) {
+    return sqlite3_prepare_v2(db_, InsertStatement(columns_, rows).c_str(), -1, &statement,
+                              nullptr) == SQLITE_OK;
+  }
+  int Bind(sqlite3_stmt* statement, int column, PendingRow& row);
+  void Store(sqlite3_stmt* statement, int from, int count);
 
   const FieldSelection& columns_;
   sqlite3* db_ = nullptr;
-  sqlite3_stmt* insert_ = nullptr;
+  sqlite3_stmt *batch_ = nullptr, *single_ = nullptr;
   std::string name_, failure_;
+  std::vector<PendingRow> rows_;
+  int pending_ = 0, batchRows_ = kBatchRows;
 };
 
 bool SqliteWriter::Open(const std::string& output, std::string& error) {
   name_ = output;
-  int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
-  if (sqlite3_open_v2(output.c_str(), &db_, flags, nullptr) != SQLITE_OK ||
-      !Exec(CreateStatement(columns_)) || !Exec("BEGIN") ||
-      sqlite3_prepare_v2(db_, InsertStatement(columns_).c_str(), -1, &insert_, nullptr) !=
-          SQLITE_OK) {
+  // One thread uses the connection: no locks around each call.
+  int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
+  if (sqlite3_open_v2(output.c_str(), &db_, flags, nullptr) != SQLITE_OK || !Exec(kUnjournaled) ||
+      !Exec(CreateStatement(columns_)) || !Exec("BEGIN") || !Prepare(1, single_)) {
     error = output + ": " + (db_ ? sqlite3_errmsg(db_) : "cannot be created");
     return false;
   }
+  if (!Prepare(kBatchRows, batch_)) batchRows_ = 1;
   return true;
 }
 
-void SqliteWriter::Record(int32_t number, const std::vector<uint8_t>& bytes) {
-  sqlite3_reset(insert_);
-  sqlite3_bind_int64(insert_, 1, number);
-  int column = 2;
-  for (const FieldValue& v : columns_.Values(bytes)) {
+// Binds one row from `column` on; returns the column after it.
+int SqliteWriter::Bind(sqlite3_stmt* statement, int column, PendingRow& row) {
+  sqlite3_bind_int64(statement, column++, row.number);
+  row.texts.resize(row.values.size());
+  for (size_t i = 0; i < row.values.size(); ++i, ++column) {
+    const FieldValue& v = row.values[i];
     if (v.kind == FieldKind::kText) {
-      std::string text = PcToUtf8(v.text);
-      sqlite3_bind_text(insert_, column, text.data(), static_cast<int>(text.size()),
-                        SQLITE_TRANSIENT);
+      const std::string& text = IsAscii(v.text) ? v.text : (row.texts[i] = PcToUtf8(v.text));
+      sqlite3_bind_text(statement, column, text.data(), static_cast<int>(text.size()),
+                        SQLITE_STATIC);
     } else {
-      sqlite3_bind_int64(insert_, column, v.kind == FieldKind::kFlag ? v.flag : v.number);
+      sqlite3_bind_int64(statement, column, v.kind == FieldKind::kFlag ? v.flag : v.number);
     }
-    ++column;
   }
-  if (sqlite3_step(insert_) != SQLITE_DONE) Remember();
+  return column;
+}
+
+void SqliteWriter::Store(sqlite3_stmt* statement, int from, int count) {
+  sqlite3_reset(statement);
+  int column = 1;
+  for (int i = from; i < from + count; ++i) column = Bind(statement, column, rows_[i]);
+  if (sqlite3_step(statement) != SQLITE_DONE) Remember();
+}
+
+void SqliteWriter::Record(int32_t number, const std::vector<uint8_t>& bytes) {
+  PendingRow& row = rows_[pending_++];
+  row.number = number;
+  row.values = columns_.Values(bytes);
+  if (pending_ < batchRows_) return;
+  Store(batchRows_ == kBatchRows ? batch_ : single_, 0, batchRows_);
+  pending_ = 0;
 }
 
 // The database is closed before the export puts its file in place.
 bool SqliteWriter::Finish(std::string& error) {
+  for (int i = 0; i < pending_; ++i) Store(single_, i, 1);
+  pending_ = 0;
   if (failure_.empty() && !Exec("COMMIT")) Remember();
-  sqlite3_finalize(insert_);
-  insert_ = nullptr;
+  sqlite3_finalize(batch_);
+  sqlite3_finalize(single_);
+  batch_ = single_ = nullptr;
   if (sqlite3_close(db_) != SQLITE_OK) Remember();
   db_ = nullptr;
   if (failure_.empty()) return true;

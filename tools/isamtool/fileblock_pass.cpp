@@ -1,6 +1,9 @@
 #include "tools/isamtool/fileblock_pass.h"
 
+#include <memory>
+
 #include "isam/dos/dos_layer.h"
+#include "tools/isamtool/entry_runs.h"
 #include "tools/isamtool/record_keys_check.h"
 
 namespace isamtool {
@@ -36,23 +39,24 @@ bool KindFits(const FileblockPass& pass, RecordKind kind, Report& report) {
   return fits;
 }
 
-void CheckRecordsAgainstKeys(FileblockPass& pass, Report& report) {
-  std::vector<ExpectedKey> expected(pass.keys.size());
-  for (size_t i = 0; i < expected.size(); ++i) {
-    expected[i].k = static_cast<int>(i + 1);
-    expected[i].keyLength = pass.files.Keys()[i].keyLength;
-  }
-  ForEachLiveRecord(pass.files, pass.data, report,
-                    [&](int32_t n, const std::vector<uint8_t>& bytes) {
-                      for (ExpectedKey& e : expected)
-                        e.entries.emplace_back(n, KeyOf(pass.kind, bytes, e.k));
-                    });
-  for (ExpectedKey& e : expected) {
-    KeyFacts& facts = pass.keys[e.k - 1];
-    if (!facts.walked) continue;
-    std::string where = ShortName(pass.files.Names().index) + " key " + std::to_string(e.k);
-    CompareKeyEntries(where, e, facts.entries, report);
-    facts.entries.clear();
+// The records are read once to report what is wrong with them, then once
+// for every key against its entries, read back in record order: the
+// entries of all keys never have to be in memory at once.
+void CheckRecordsAgainstKeys(FileblockPass& pass, std::vector<std::unique_ptr<EntryRuns>>& found,
+                             Report& report) {
+  ForEachLiveRecord(pass.files, pass.data, report, [](int32_t, const std::vector<uint8_t>&) {});
+  for (size_t i = 0; i < found.size(); ++i) {
+    if (!pass.keys[i].walked) continue;
+    const int k = static_cast<int>(i + 1);
+    const std::string where = ShortName(pass.files.Names().index) + " key " + std::to_string(k);
+    KeyComparison compare(where, pass.files.Keys()[i].keyLength, *found[i], report);
+    const std::string label = "key " + std::to_string(k);
+    ForEachLiveRecordAgain(pass.files, pass.data, label.c_str(),
+                           [&](int32_t n, const std::vector<uint8_t>& bytes) {
+                             compare.Record(n, KeyOf(pass.kind, bytes, k));
+                           });
+    compare.Finish();
+    found[i].reset();
   }
 }
 
@@ -105,12 +109,19 @@ void WalkFileblock(FileblockPass& pass, RecordKind forced, bool records, Report&
   pass.kind = forced != RecordKind::kUnknown ? forced : RecognisedKind(pass.files);
   bool compare = records && pass.kind != RecordKind::kUnknown &&
                  (forced == RecordKind::kUnknown || KindFits(pass, forced, report));
+  RunSpace space(RunSpace::BytesFromEnvironment());
+  std::vector<std::unique_ptr<EntryRuns>> found;
   if (HeadersComplete(pass.files)) {
-    for (int k = 1; k <= pass.files.Data().keyCount; ++k)
-      pass.keys.push_back(CheckKey(pass.files, k, compare, report));
+    for (int k = 1; k <= pass.files.Data().keyCount; ++k) {
+      if (compare) found.push_back(std::make_unique<EntryRuns>(space));
+      pass.keys.push_back(CheckKey(pass.files, k, compare ? found.back().get() : nullptr, report));
+      if (compare) found.back()->Seal();
+    }
   }
+  if (!space.Trouble().empty())
+    report.Note("the check's sorted runs stay in memory: " + space.Trouble());
   if (compare && !pass.keys.empty()) {
-    CheckRecordsAgainstKeys(pass, report);
+    CheckRecordsAgainstKeys(pass, found, report);
   } else if (records) {
     ForEachLiveRecord(pass.files, pass.data, report, [](int32_t, const std::vector<uint8_t>&) {});
   }

@@ -8,6 +8,7 @@
 #include "isam/dos/byte_order.h"
 #include "isam/fileblock/fileblock.h"
 #include "isam/fileblock/index_page.h"
+#include "tools/isamtool/entry_runs.h"
 
 namespace isamtool {
 namespace {
@@ -26,10 +27,11 @@ struct Visit {
 
 class KeyWalk {
  public:
-  KeyWalk(const FileblockFiles& files, int k, bool collect, Report& report)
+  KeyWalk(const FileblockFiles& files, int k, EntryRuns* collect, Report& report)
       : files_(files), k_(k), h_(files.Keys()[k - 1]), collect_(collect), report_(report) {}
 
   KeyFacts Run();
+  KeyFacts Descend();
 
  private:
   std::string Where() const {
@@ -51,7 +53,7 @@ class KeyWalk {
   const FileblockFiles& files_;
   const int k_;
   const KeyHeader& h_;
-  const bool collect_;
+  EntryRuns* const collect_;
   Report& report_;
   KeyFacts facts_;
   int32_t pages_ = 0;  // pages that are allocated and lie in the file
@@ -69,6 +71,37 @@ KeyFacts KeyWalk::Run() {
   if (facts_.entriesWalked != h_.entries)
     report_.Problem(Where(), "the tree holds " + std::to_string(facts_.entriesWalked) +
                                  " entries, the header counts " + std::to_string(h_.entries));
+  return facts_;
+}
+
+// The figures of a sound key from its header and the pages from the root
+// to the leftmost leaf: the tree's pages are those allocated and not free.
+KeyFacts KeyWalk::Descend() {
+  if (!CheckHeader()) return facts_;
+  facts_.walked = true;
+  facts_.freeWalked = std::max(0, h_.freeCount);
+  facts_.treePages = std::max(0, h_.allocated - facts_.freeWalked);
+  facts_.entriesWalked = h_.entries;
+  state_.assign(static_cast<size_t>(pages_) + 1, PageState::kUnseen);
+  int32_t p = h_.root > 0 && h_.root <= h_.allocated ? h_.root : 0;
+  for (int depth = 1; p != 0; ++depth) {
+    PageImage img;
+    if (!Load(p, img)) break;
+    const int32_t child = img.Leftmost();
+    if (child == 0) {
+      facts_.depth = depth;
+    } else if (child < 0 || child > h_.allocated) {
+      report_.Problem(PageAt(p), "child " + std::to_string(child) + " outside the pages 1 to " +
+                                     std::to_string(h_.allocated));
+    } else if (depth >= isam::kMaxPathDepth) {
+      report_.Problem(PageAt(p),
+                      "the tree is deeper than " + std::to_string(isam::kMaxPathDepth) + " levels");
+    } else {
+      p = child;
+      continue;
+    }
+    break;
+  }
   return facts_;
 }
 
@@ -187,7 +220,7 @@ void KeyWalk::CheckItems(const Visit& v, PageImage& img) {
       report_.Problem(PageAt(v.page), "item " + std::to_string(i) + " " + Quoted(item.Key()) +
                                           " is not below " + Quoted(v.upper->Key()));
     ++facts_.entriesWalked;
-    if (collect_) facts_.entries.emplace_back(item.Record(), item.Key());
+    if (collect_ != nullptr) collect_->Add(item.Record(), item.Key());
   }
 }
 
@@ -262,8 +295,12 @@ bool HeadersComplete(const FileblockFiles& files) {
   return files.HasIndex() && GoodHeaders(files) == files.Data().keyCount;
 }
 
-KeyFacts CheckKey(const FileblockFiles& files, int k, bool collect, Report& report) {
+KeyFacts CheckKey(const FileblockFiles& files, int k, EntryRuns* collect, Report& report) {
   return KeyWalk(files, k, collect, report).Run();
+}
+
+KeyFacts DescendKey(const FileblockFiles& files, int k, Report& report) {
+  return KeyWalk(files, k, nullptr, report).Descend();
 }
 
 void CheckIndexFile(const FileblockFiles& files, Report& report) {

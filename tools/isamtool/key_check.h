@@ -21,12 +21,17 @@ struct KeyFacts {
   int32_t treePages = 0;
   int32_t freeWalked = 0;
   int64_t entriesWalked = 0;
-  std::vector<KeyEntry> entries;  // filled when asked for
 };
 
+class EntryRuns;
+
 // Checks key k (1-based) of the fileblock; with `collect`, its entries are
-// kept for the check against the records.
-KeyFacts CheckKey(const FileblockFiles& files, int k, bool collect, Report& report);
+// added to it for the check against the records.
+KeyFacts CheckKey(const FileblockFiles& files, int k, EntryRuns* collect, Report& report);
+// Key k's figures from its header and one descent from the root to the
+// leftmost leaf; on a sound key they are those CheckKey finds. Reports
+// what is wrong with the header and the pages read.
+KeyFacts DescendKey(const FileblockFiles& files, int k, Report& report);
 
 // Keys whose header was read and whose page size fits a key length.
 int GoodHeaders(const FileblockFiles& files);

@@ -1,45 +1,54 @@
 #include "tools/isamtool/record_keys_check.h"
 
-#include <algorithm>
+#include <utility>
 
 namespace isamtool {
 namespace {
 
-std::string Record(int32_t n) {
+std::string RecordName(int32_t n) {
   return "record " + std::to_string(n);
 }
 
 }  // namespace
 
-void CompareKeyEntries(const std::string& where, ExpectedKey& expected,
-                       std::vector<KeyEntry>& found, Report& report) {
-  std::sort(found.begin(), found.end());
-  std::sort(expected.entries.begin(), expected.entries.end());
-  auto f = found.begin();
-  for (const KeyEntry& want : expected.entries) {
-    for (; f != found.end() && f->first < want.first; ++f)
-      report.Problem(where, "holds " + Quoted(f->second) + " for " + Record(f->first) +
+KeyComparison::KeyComparison(std::string where, uint8_t keyLength, EntryRuns& found, Report& report)
+    : where_(std::move(where)), keyLength_(keyLength), found_(found), report_(report) {
+  Step();
+}
+
+void KeyComparison::Step() {
+  more_ = found_.Next(entry_);
+}
+
+void KeyComparison::Record(int32_t number, const std::string& key) {
+  for (; more_ && entry_.first < number; Step())
+    report_.Problem(where_, "holds " + Quoted(entry_.second) + " for " + RecordName(entry_.first) +
                                 ", which is not a live record");
-    bool present = false;
-    for (; f != found.end() && f->first == want.first; ++f) {
-      if (f->second == want.second && !present) {
-        present = true;
-      } else {
-        report.Problem(where, "holds " + Quoted(f->second) + " for " + Record(want.first) +
-                                  ", whose key is " + Quoted(want.second));
-      }
+  bool present = false;
+  for (; more_ && entry_.first == number; Step()) {
+    if (entry_.second == key && !present) {
+      present = true;
+    } else {
+      report_.Problem(where_, "holds " + Quoted(entry_.second) + " for " + RecordName(number) +
+                                  ", whose key is " + Quoted(key));
     }
-    if (present) continue;
-    if (want.second.size() > expected.keyLength)
-      report.Problem(where, Record(want.first) + " has the key " + Quoted(want.second) +
-                                ", longer than the key's " + std::to_string(expected.keyLength) +
-                                " characters");
-    else
-      report.Problem(where, "lacks the key " + Quoted(want.second) + " of " + Record(want.first));
   }
-  for (; f != found.end(); ++f)
-    report.Problem(where, "holds " + Quoted(f->second) + " for " + Record(f->first) +
-                              ", which is not a live record");
+  if (present) return;
+  if (key.size() > keyLength_)
+    report_.Problem(where_, RecordName(number) + " has the key " + Quoted(key) +
+                                ", longer than the key's " + std::to_string(keyLength_) +
+                                " characters");
+  else
+    report_.Problem(where_, "lacks the key " + Quoted(key) + " of " + RecordName(number));
+}
+
+void KeyComparison::Finish() {
+  for (; more_; Step())
+    report_.Problem(where_, "holds " + Quoted(entry_.second) + " for " + RecordName(entry_.first) +
+                                ", which is not a live record");
+  if (found_.Failed())
+    report_.Problem(where_, "its entries cannot be compared with the records: " +
+                                std::string("the sorted runs cannot be read back"));
 }
 
 }  // namespace isamtool

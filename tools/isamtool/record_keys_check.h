@@ -5,23 +5,31 @@
 
 #include <cstdint>
 #include <string>
-#include <vector>
 
-#include "tools/isamtool/key_check.h"
+#include "tools/isamtool/entry_runs.h"
 #include "tools/isamtool/report.h"
 
 namespace isamtool {
 
-// What key k should hold: the entries built from the live records, in
-// record order.
-struct ExpectedKey {
-  int k = 0;
-  uint8_t keyLength = 0;
-  std::vector<KeyEntry> entries;
-};
+// One index's entries, read in the order of their record numbers, against
+// the keys of the live records, given in record order.
+class KeyComparison {
+ public:
+  KeyComparison(std::string where, uint8_t keyLength, EntryRuns& found, Report& report);
+  // The next live record and the key the record code builds for it.
+  void Record(int32_t number, const std::string& key);
+  // Reports the entries of records past the last live one.
+  void Finish();
 
-// Compares one index's entries (in any order) with what it should hold.
-void CompareKeyEntries(const std::string& where, ExpectedKey& expected,
-                       std::vector<KeyEntry>& found, Report& report);
+ private:
+  void Step();
+
+  const std::string where_;
+  const uint8_t keyLength_;
+  EntryRuns& found_;
+  Report& report_;
+  KeyEntry entry_;
+  bool more_ = false;
+};
 
 }  // namespace isamtool

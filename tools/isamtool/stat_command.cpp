@@ -5,6 +5,7 @@
 #include "tools/isamtool/commands.h"
 #include "tools/isamtool/fileblock_pass.h"
 #include "tools/isamtool/lock_probe.h"
+#include "tools/isamtool/stat_figures.h"
 
 namespace isamtool {
 namespace {
@@ -116,7 +117,7 @@ int RunStat(const std::string& name, bool json, ReadLock& lock, std::ostream& ou
     return kExitCannotRun;
   }
   Report report;
-  WalkFileblock(pass, RecordKind::kUnknown, false, report);
+  GatherStatFigures(pass, report);
   FileblockLocks locks = ProbeLocks(pass.files.Names(), pass.files.Data().keyCount,
                                     lock.Shared() ? IsamStationNumber : -1);
   if (json)

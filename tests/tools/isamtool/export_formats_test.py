@@ -299,6 +299,17 @@ class ExportTest(unittest.TestCase):
         self.assertEqual(values[0]["CITY"][:3], "ÄÖÜ")
         self.assertEqual(values[1]["KEY"], -2**31)
 
+    def test_callers_past_the_rows_stored_at_once(self):
+        # 128 rows go into the sqlite file at once: two batches and a rest,
+        # each caller different, every field read back.
+        blocks = b"".join(crlf(caller_block({
+            "NAME": b"CALLER %03d \x8e" % i, "CITY": b"CITY %d" % (i * 7),
+            "SECURITY": b"%d" % (i - 60), "LOGONS": b"%d" % i,
+            "ANSI": b"Y" if i % 2 else b"N"})) for i in range(259))
+        folder = self.loaded(CALLER, blocks)
+        self.formats(CALLER, folder)
+        self.assertEqual(len(live_records(folder, CALLER)), 259)
+
     def test_messages_at_their_limits(self):
         folder = self.round_trip(MESSAGE, MESSAGE_LIMITS)
         self.formats(MESSAGE, folder)
