@@ -35,7 +35,8 @@ const std::vector<ErrorEntry> kGuide = {
     {10004, "A journaled erase of a key failed and was rolled back: nothing changed.",
      "See the error shown before it, mend that and run again."},
     {10010, "The database files are damaged or were left in use: the fileblock must be rebuilt.",
-     "Run isamtool check; an import rebuilds the indexes. A data file of another record length or "
+     "Run isamtool check, then the command it names (isamtool repair NAME rebuilds the indexes, as "
+     "an import does). A data file of another record length or "
      "key count is not a database of this program."},
     {10020, "A record length below the engine's least of 21 bytes.", kProgramFault},
     {10030, "Not enough memory for the description of a fileblock.", "Free memory and run again."},
@@ -52,9 +53,11 @@ const std::vector<ErrorEntry> kGuide = {
     {10100, "Not enough memory to open a fileblock.", "Free memory and run again."},
     {10110, "The drive is not ready.", "Make the drive or network share available and run again."},
     {10120, "A key's page size does not fit its key length: the index file is damaged.",
-     "Run isamtool check; an import rebuilds the indexes."},
+     "Run isamtool check, then the command it names (isamtool repair NAME rebuilds the indexes, as "
+     "an import does)."},
     {10121, "A key's page size is uneven: the index file is damaged.",
-     "Run isamtool check; an import rebuilds the indexes."},
+     "Run isamtool check, then the command it names (isamtool repair NAME rebuilds the indexes, as "
+     "an import does)."},
     {10125, "A key is longer than its index allows (such as a date of too many digits).",
      "Correct the value in the list (the date fields) and run the importer again."},
     {10130, "A rewrite of record number 0, which is the header.", kProgramFault},
@@ -76,9 +79,11 @@ const std::vector<ErrorEntry> kGuide = {
     {10200, "No such key in the index.",
      "Shown by a search only; an import treats it as a new record."},
     {10220, "An erase found no such key of that record: the index does not match the data.",
-     "Run isamtool check; an import rebuilds the indexes."},
+     "Run isamtool check, then the command it names (isamtool repair NAME rebuilds the indexes, as "
+     "an import does)."},
     {10230, "The key and record are in the index already.",
-     "Run isamtool check; an import rebuilds the indexes."},
+     "Run isamtool check, then the command it names (isamtool repair NAME rebuilds the indexes, as "
+     "an import does)."},
     {10250, "No further keys in the index.", "Shown by a search only; nothing is wrong."},
     {10255, "The position in the index was lost: another station changed it meanwhile.",
      "Run again."},
