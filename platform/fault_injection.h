@@ -1,8 +1,15 @@
 // The fault-injection seam of the platform's file operations: a test can
 // make the N-th file operation of the process fail with a chosen DOS
 // error, end the process at once at that operation, cut the power there,
-// or freeze the process right after it. Compiled into every build; inert
-// unless armed.
+// or freeze the process right after it. Inert unless armed.
+//
+// Only a build that asks for it carries the seam (HALB_FAULT_SEAM: the
+// builds of the tests and benchmarks); there the definition HALB_FAULT_SEAM
+// reaches every user of the platform library. Without it the hooks below
+// are empty inline functions, the arming calls are not declared (a test or
+// benchmark that arms the seam does not compile there), HALB_FAULT is never
+// read, and every file operation goes straight to the operating system, as
+// in the shipped programs.
 //
 // Armed by the environment variable HALB_FAULT (read at the first counted
 // operation, or again by ArmFaultFromEnvironment) or by ArmFault. A plan
@@ -93,6 +100,8 @@ constexpr int kFaultExitCode = 86;
 
 enum class FileOpKind : uint8_t { kRead, kChange, kCommit, kLock, kMark, kOpen, kSeek, kClose };
 
+#if defined(HALB_FAULT_SEAM)
+
 // Called first by every counted operation. Returns 0 to go on, or the DOS
 // code the operation must return without doing anything; does not return
 // when the plan ends the process here. The operation works on the file of
@@ -111,5 +120,19 @@ bool ArmFault(const std::string& plan);
 bool ArmFaultFromEnvironment();
 // Operations of the armed kind counted since the arming.
 uint64_t FaultCount();
+
+#else
+
+inline uint16_t FaultCheck(FileOpKind, int) {
+  return 0;
+}
+inline uint16_t FaultCheck(FileOpKind, const std::string&) {
+  return 0;
+}
+inline uint16_t FaultAfter(uint16_t result) {
+  return result;
+}
+
+#endif
 
 }  // namespace platform

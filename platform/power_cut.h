@@ -1,12 +1,16 @@
 // The undo log behind the fault seam's power cut (the model is stated in
 // platform/fault_injection.h). Kept only while a cut or torn plan is armed;
-// the file operations of dos_file.cpp report to it before they act.
+// the file operations of dos_file.cpp report to it before they act. A
+// build without the fault seam has no log: the reports are empty inline
+// functions.
 #pragma once
 
 #include <cstdint>
 #include <string>
 
 namespace platform {
+
+#if defined(HALB_FAULT_SEAM)
 
 // Starts keeping the log afresh, or stops and forgets it.
 void PowerCutKeep(bool keep);
@@ -27,5 +31,15 @@ void NoteReplaced(const std::string& path);
 // Puts the kept bytes back (the last write of each file torn, when `torn`)
 // and ends the process with kFaultExitCode.
 [[noreturn]] void CutPower(bool torn);
+
+#else
+
+inline void NoteWrite(int, int64_t, uint32_t) {}
+inline void NoteCommit(int) {}
+inline void NoteDuplicate(int) {}
+inline void NoteClose(int) {}
+inline void NoteReplaced(const std::string&) {}
+
+#endif
 
 }  // namespace platform
