@@ -183,12 +183,13 @@ share_check() {
   cat "$work"/share1.log "$work"/share2.log
   echo "$one $two"
 }
-read -r one two < <(share_check "$work"/a1/check "$work"/a2/check | tee /dev/stderr | tail -1)
+# Append: a tee that opened /dev/stderr anew would cut a log file behind it.
+read -r one two < <(share_check "$work"/a1/check "$work"/a2/check | tee -a /dev/stderr | tail -1)
 if [ "$one $two" != "0 0" ]; then
   echo "two machines: share-check on the volume shared ended with $one and $two, not 0 and 0" >&2
   exit 1
 fi
-read -r one two < <(share_check "$work"/p1/check "$work"/p2/check | tee /dev/stderr | tail -1)
+read -r one two < <(share_check "$work"/p1/check "$work"/p2/check | tee -a /dev/stderr | tail -1)
 if [ "$one" = 2 ] || [ "$two" = 2 ] || [ "$one $two" = "0 0" ]; then
   echo "two machines: share-check on the volume plain ended with $one and $two:" \
     "it should find a property that does not hold" >&2
