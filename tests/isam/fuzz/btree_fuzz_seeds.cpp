@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "isam/isam.h"
-#include "tests/fuzz/fuzz_support.h"
+#include "tests/support/fuzz/fuzz_support.h"
 #include "tests/isam/fuzz/fuzz_input.h"
 
 namespace {
