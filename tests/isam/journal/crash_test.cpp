@@ -11,7 +11,7 @@
 #include "isam/dos/error_numbers.h"
 #include "isam/dos/status.h"
 #include "platform/fault_injection.h"
-#include "tests/isam/journal/fileblock_image.h"
+#include "tests/support/fileblock_image.h"
 #include "tests/isam/journal/journal_workload.h"
 #include "tests/support/engine_fixture.h"
 

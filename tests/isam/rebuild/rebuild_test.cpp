@@ -5,7 +5,7 @@
 #include <cstring>
 #include <set>
 
-#include "tests/isam/rebuild/index_dump.h"
+#include "tests/support/index_dump.h"
 #include "tests/isam/rebuild/rebuild_fixture.h"
 
 namespace {
