@@ -1,4 +1,4 @@
-#include "tests/isam/journal/fileblock_image.h"
+#include "tests/support/fileblock_image.h"
 
 #include <fstream>
 #include <set>

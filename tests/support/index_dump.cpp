@@ -1,4 +1,4 @@
-#include "tests/isam/rebuild/index_dump.h"
+#include "tests/support/index_dump.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "tests/isam/btree/index_image.h"
+#include "tests/support/index_image.h"
 
 #include <algorithm>
 #include <fstream>
