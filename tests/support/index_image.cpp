@@ -133,6 +133,9 @@ IndexImage::IndexImage(const std::string& fileName, std::vector<int> keyLengths)
   loaded_ = true;
 }
 
+IndexImage::IndexImage(std::vector<uint8_t> bytes, std::vector<int> keyLengths)
+    : lengths_(std::move(keyLengths)), bytes_(std::move(bytes)), loaded_(true) {}
+
 int32_t IndexImage::RowSize() const {
   return SlotOffset(KeyCount() + 1);
 }

@@ -49,6 +49,8 @@ class IndexImage {
  public:
   // Reads the whole file; keyLengths[k - 1] is key k's length.
   IndexImage(const std::string& fileName, std::vector<int> keyLengths);
+  // The file's bytes as given, with no file to save them to.
+  IndexImage(std::vector<uint8_t> bytes, std::vector<int> keyLengths);
 
   bool Loaded() const { return loaded_; }
   size_t Size() const { return bytes_.size(); }
