@@ -3,12 +3,16 @@
 #include <fstream>
 #include <set>
 
+#include "tests/support/index_image.h"
+
 namespace {
 
 constexpr size_t kDataHeader = 21;
-constexpr size_t kKeyHeader = 26;
-constexpr uint16_t kMaxItems = 62;
-constexpr uint16_t kMinItems = 31;
+using btree_test::kItemFixedBytes;
+using btree_test::kKeyHeaderBytes;
+using btree_test::kPageCapacity;
+using btree_test::kPageHeaderBytes;
+using btree_test::kPageMinimum;
 
 std::vector<uint8_t> ReadAll(const std::string& name) {
   std::ifstream in(name, std::ios::binary);
@@ -108,18 +112,20 @@ struct TreeWalk {
     }
     size_t at = static_cast<size_t>(page * c.rowSize + c.slot);
     uint16_t n = Word(*c.bytes, at);
-    size_t itemSize = c.keyLength + 9u;
-    if (n > kMaxItems || at + 6 + n * itemSize > c.bytes->size()) {
+    size_t itemSize = c.keyLength + kItemFixedBytes;
+    if (n > kPageCapacity || at + kPageHeaderBytes + n * itemSize > c.bytes->size()) {
       problems.push_back("page " + std::to_string(page) + " damaged");
       return;
     }
-    if (n < (root ? 1 : kMinItems)) problems.push_back("page underfull: " + std::to_string(page));
-    image.pages[page].assign(c.bytes->begin() + static_cast<long>(at),
-                             c.bytes->begin() + static_cast<long>(at + 6 + n * itemSize));
+    if (n < (root ? 1 : kPageMinimum))
+      problems.push_back("page underfull: " + std::to_string(page));
+    image.pages[page].assign(
+        c.bytes->begin() + static_cast<long>(at),
+        c.bytes->begin() + static_cast<long>(at + kPageHeaderBytes + n * itemSize));
     int32_t leftmost = I32(*c.bytes, at + 2);
     std::vector<Item> items;
     for (uint16_t i = 0; i < n; ++i) {
-      size_t it = at + 6 + i * itemSize;
+      size_t it = at + kPageHeaderBytes + i * itemSize;
       uint8_t len = (*c.bytes)[it + 8];
       if (len > c.keyLength) problems.push_back("key too long in page " + std::to_string(page));
       items.push_back(Item{I32(*c.bytes, it), I32(*c.bytes, it + 4),
@@ -141,14 +147,9 @@ struct TreeWalk {
 KeyImage ReadKey(const std::vector<uint8_t>& ix, int64_t rowSize, int64_t slot,
                  const std::string& what, std::vector<std::string>& problems) {
   KeyImage image;
-  image.header.assign(ix.begin() + slot, ix.begin() + slot + kKeyHeader);
+  image.header.assign(ix.begin() + slot, ix.begin() + slot + kKeyHeaderBytes);
   int32_t pageSize = I32(ix, slot + 12);
-  KeyCtx c{&ix,
-           rowSize,
-           slot,
-           pageSize,
-           static_cast<uint8_t>((pageSize - 564) / 62),
-           ix[slot + 20] != 0};
+  KeyCtx c{&ix, rowSize, slot, pageSize, btree_test::KeyLengthOf(pageSize), ix[slot + 20] != 0};
   int32_t allocated = I32(ix, slot + 8), root = I32(ix, slot + 16);
   image.freeChain = Chain(I32(ix, slot), I32(ix, slot + 4), allocated, KeyLink, &c, what, problems);
   TreeWalk walk{c, image, problems, allocated, -1, nullptr, Item{}};
@@ -195,7 +196,7 @@ FileBlockImage ReadFileBlockImage(const std::string& base, std::vector<std::stri
   std::vector<int64_t> slots;
   for (int k = 0; k < keyCount; ++k) {
     slots.push_back(rowSize);
-    if (static_cast<size_t>(rowSize + kKeyHeader) > ix.size()) {
+    if (static_cast<size_t>(rowSize + kKeyHeaderBytes) > ix.size()) {
       problems.push_back("index file too short");
       return image;
     }
