@@ -124,4 +124,24 @@ void ExpectFailedCloseKeepsTheDataFile(const Importer& importer, const std::stri
   EXPECT_EQ(halbtest::ReadFile(dir / importer.File(".DAT")), data);
 }
 
+halbtest::RunResult ExpectListReadErrorReported(const Importer& importer, const ListOf& list) {
+  const std::string shown = "Error reading " + importer.listName + ": DOS error 30";
+  // The read of the list is one of the first file operations of a run.
+  for (int n = 1; n <= 20; ++n) {
+    halbtest::ScratchFolder dir;
+    halbtest::WriteFile(dir / importer.listName, list(1, 2));
+    EXPECT_EQ(RunImporter(importer, dir.Path()).exitCode, 0);
+    halbtest::WriteFile(dir / importer.listName, list(3, 4));
+    halbtest::RunResult run =
+        RunImporter(importer, dir.Path(), {"HALB_FAULT=" + std::to_string(n) + ":30"});
+    if (run.out.find(shown) == std::string::npos) continue;
+    EXPECT_EQ(run.exitCode, 1) << run.out;
+    EXPECT_EQ(importer.liveRecords(dir.Path()), 2);
+    EXPECT_EQ(importer.verify(dir.Path()), "");
+    return run;
+  }
+  ADD_FAILURE() << "no run showed " << shown;
+  return {};
+}
+
 }  // namespace importer_test

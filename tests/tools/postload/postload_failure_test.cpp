@@ -146,20 +146,7 @@ TEST(PostloadFailure, DamagedJournalIsNotReplayed) {
 }
 
 TEST(PostloadFailure, ReadErrorOnTheListIsReported) {
-  const std::string shown = "Error reading MESSAGES.LST: DOS error 30";
-  bool seen = false;
-  // The read of the list is one of the first file operations of a run.
-  for (int n = 1; n <= 20 && !seen; ++n) {
-    halbtest::ScratchFolder dir;
-    ASSERT_NO_FATAL_FAILURE(StoreTwoThenListTwo(dir));
-    const RunResult run = RunPostload(dir.Path(), {"HALB_FAULT=" + std::to_string(n) + ":30"});
-    if (run.out.find(shown) == std::string::npos) continue;
-    seen = true;
-    EXPECT_EQ(run.exitCode, 1) << run.out;
-    EXPECT_EQ(StoredSubjects(dir.Path()), (std::vector<std::string>{"ONE", "TWO"}));
-    EXPECT_EQ(VerifyMailBase(dir.Path()), "");
-  }
-  EXPECT_TRUE(seen);
+  importer_test::ExpectListReadErrorReported(Postload(), Messages);
 }
 
 }  // namespace

@@ -199,20 +199,8 @@ TEST(RostloadFailure, DamagedJournalIsNotReplayed) {
 // A read error partway through the list: what was read is stored, the
 // database rebuilt, and the run ends with the error and exit code 1.
 TEST(RostloadFailure, ReadErrorOnTheListIsReported) {
-  const std::string shown = "Error reading CALLERS.LST: DOS error 30";
-  bool seen = false;
-  // The read of the list is one of the first file operations of a run.
-  for (int n = 1; n <= 20 && !seen; ++n) {
-    halbtest::ScratchFolder dir;
-    ASSERT_NO_FATAL_FAILURE(StoreTwoThenListTwo(dir));
-    const RunResult run = RunRostload(dir.Path(), {}, {"HALB_FAULT=" + std::to_string(n) + ":30"});
-    if (run.out.find(shown) == std::string::npos) continue;
-    seen = true;
-    EXPECT_EQ(run.exitCode, 1) << run.out;
-    EXPECT_NE(run.out.find(ProgressLine(1, 2, 2)), std::string::npos) << run.out;
-    ExpectCallers(dir, {"BELLANNA", "DORNCARL"});
-  }
-  EXPECT_TRUE(seen);
+  const RunResult run = importer_test::ExpectListReadErrorReported(Rostload(), Callers);
+  EXPECT_NE(run.out.find(ProgressLine(1, 2, 2)), std::string::npos) << run.out;
 }
 
 // A commit that fails is a store that failed, not one that succeeded.
