@@ -61,10 +61,10 @@ Bytes ReadOne(const std::vector<std::string>& lines) {
   return stored.empty() ? Bytes() : stored[0].bytes;
 }
 
-int64_t NumberAt(const Bytes& bytes, size_t offset, size_t size) {
+int64_t NumberAt(const Bytes& bytes, halbtest::CallerField field) {
   uint64_t v = 0;
-  for (size_t i = 0; i < size; ++i) v |= uint64_t{bytes[offset + i]} << (8 * i);
-  if (size == 2) return static_cast<int16_t>(v);
+  for (size_t i = 0; i < field.width; ++i) v |= uint64_t{bytes[field.offset + i]} << (8 * i);
+  if (field.width == 2) return static_cast<int16_t>(v);
   return static_cast<int32_t>(v);
 }
 
@@ -178,16 +178,27 @@ TEST(ReadCallerList, EveryTagGoesToItsField) {
 
 struct NumberTag {
   const char* tag;
-  size_t offset, size;
+  halbtest::CallerField field;
   int64_t unreadable;
 };
 const NumberTag kNumberTags[] = {
-    {"SECURITY", 257, 2, -1}, {"ALLOWEDMINS", 261, 2, 60}, {"USEDMINS", 263, 2, 0},
-    {"UPLOADS", 265, 2, 0},   {"DOWNLOADS", 267, 2, 0},    {"LOGONS", 269, 2, 0},
-    {"BADLOGONS", 279, 2, 0}, {"LASTMSGREAD", 271, 4, 0},  {"USERFLAG", 275, 4, 0},
-    {"PROTOCOL", 281, 2, 0},  {"DATEYEAR", 283, 2, 0},     {"DATEMONTH", 285, 2, 0},
-    {"DATEDAY", 287, 2, 0},   {"DATEHOUR", 289, 2, 0},     {"DATEMIN", 291, 2, 0},
-    {"DATESEC", 293, 2, 0},   {"KEY", 308, 4, 0},
+    {"SECURITY", kSecurity, -1},
+    {"ALLOWEDMINS", kAllowedMins, 60},
+    {"USEDMINS", kUsedMins, 0},
+    {"UPLOADS", kUploads, 0},
+    {"DOWNLOADS", kDownloads, 0},
+    {"LOGONS", kLogons, 0},
+    {"BADLOGONS", kBadLogons, 0},
+    {"LASTMSGREAD", kLastMsgRead, 0},
+    {"USERFLAG", kUserFlag, 0},
+    {"PROTOCOL", kProtocol, 0},
+    {"DATEYEAR", kDateYear, 0},
+    {"DATEMONTH", kDateMonth, 0},
+    {"DATEDAY", kDateDay, 0},
+    {"DATEHOUR", kDateHour, 0},
+    {"DATEMIN", kDateMinute, 0},
+    {"DATESEC", kDateSecond, 0},
+    {"KEY", kKey, 0},
 };
 
 TEST(ReadCallerList, UnreadableNumbersTakeTheirDefaults) {
@@ -195,12 +206,12 @@ TEST(ReadCallerList, UnreadableNumbersTakeTheirDefaults) {
     for (const char* bad : {"abc", "     ", "", "1 2", "$"}) {
       const Bytes got = ReadOne({RawTagLine(t.tag, "12"), RawTagLine(t.tag, bad)});
       ASSERT_EQ(got.size(), 312u);
-      EXPECT_EQ(NumberAt(got, t.offset, t.size), t.unreadable) << t.tag << " [" << bad << "]";
+      EXPECT_EQ(NumberAt(got, t.field), t.unreadable) << t.tag << " [" << bad << "]";
     }
   }
   // A missing line leaves 0, also for SECURITY and ALLOWEDMINS.
   const Bytes none = ReadOne({RawTagLine("NAME", "X")});
-  for (const NumberTag& t : kNumberTags) EXPECT_EQ(NumberAt(none, t.offset, t.size), 0) << t.tag;
+  for (const NumberTag& t : kNumberTags) EXPECT_EQ(NumberAt(none, t.field), 0) << t.tag;
 }
 
 TEST(ReadCallerList, NumberForms) {
@@ -208,21 +219,23 @@ TEST(ReadCallerList, NumberForms) {
       {"007", 7},       {"+12", 12},   {"$1F", 31},  {"-32768", -1},
       {"32767", 32767}, {"32768", -1}, {"  5  ", 5}, {"$8000", -1}};
   for (const auto& [text, value] : security)
-    EXPECT_EQ(NumberAt(ReadOne({RawTagLine("SECURITY", text)}), 257, 2), value) << text;
+    EXPECT_EQ(NumberAt(ReadOne({RawTagLine("SECURITY", text)}), kSecurity), value) << text;
   const std::pair<std::string, int64_t> key[] = {{"2147483647", 2147483647},
                                                  {"2147483648", 0},
                                                  {"-2147483648", 0},
                                                  {"$7fffffff", 2147483647},
                                                  {"0000000042", 42}};
   for (const auto& [text, value] : key)
-    EXPECT_EQ(NumberAt(ReadOne({RawTagLine("KEY", text)}), 308, 4), value) << text;
+    EXPECT_EQ(NumberAt(ReadOne({RawTagLine("KEY", text)}), kKey), value) << text;
 }
 
 TEST(ReadCallerList, ShowFlagsAreStoredInverted) {
   const std::pair<const char*, uint8_t> cases[] = {{"N", 1}, {"n", 1}, {" N ", 1}, {"Y", 0},
                                                    {"", 0},  {"X", 0}, {"NO", 0},  {"   ", 0}};
-  const std::pair<const char*, size_t> flags[] = {
-      {"SHOWADDRESS", 98}, {"SHOWHOMEPHONE", 189}, {"SHOWWORKPHONE", 216}, {"SHOWDATAPHONE", 243}};
+  const std::pair<const char*, size_t> flags[] = {{"SHOWADDRESS", kHideAddress.offset},
+                                                  {"SHOWHOMEPHONE", kHideHomePhone.offset},
+                                                  {"SHOWWORKPHONE", kHideWorkPhone.offset},
+                                                  {"SHOWDATAPHONE", kHideDataPhone.offset}};
   for (const auto& [tag, at] : flags)
     for (const auto& [value, hide] : cases)
       EXPECT_EQ(ReadOne({RawTagLine(tag, value)})[at], hide) << tag << " [" << value << "]";
@@ -232,8 +245,9 @@ TEST(ReadCallerList, AnsiAndExpertAreTrueOnlyForY) {
   const std::pair<const char*, uint8_t> cases[] = {{"Y", 1},   {"y", 1}, {" Y", 1}, {"N", 0},
                                                    {"YES", 0}, {"", 0},  {"1", 0}};
   for (const auto& [value, on] : cases) {
-    EXPECT_EQ(ReadOne({RawTagLine("ANSI", value)})[259], on) << "ANSI [" << value << "]";
-    EXPECT_EQ(ReadOne({RawTagLine("EXPERT", value)})[260], on) << "EXPERT [" << value << "]";
+    EXPECT_EQ(ReadOne({RawTagLine("ANSI", value)})[kAnsi.offset], on) << "ANSI [" << value << "]";
+    EXPECT_EQ(ReadOne({RawTagLine("EXPERT", value)})[kExpert.offset], on)
+        << "EXPERT [" << value << "]";
   }
 }
 
@@ -309,7 +323,7 @@ TEST(ReadCallerList, TheLaterOfTwoLinesWins) {
   const Bytes got = ReadOne({RawTagLine("NAME", "FIRST"), RawTagLine("SECURITY", "5"),
                              RawTagLine("NAME", "SECOND"), RawTagLine("SECURITY", "x")});
   EXPECT_EQ(TextAt(got, 35), "SECOND");
-  EXPECT_EQ(NumberAt(got, 257, 2), -1);
+  EXPECT_EQ(NumberAt(got, kSecurity), -1);
 }
 
 TEST(ReadCallerList, BeginLinesAndTheReadersOwnCount) {
@@ -332,7 +346,7 @@ TEST(ReadCallerList, OnlyTheExactEndLineEndsABlock) {
       ReadList("BEGIN-CALLER\r\n   NAME [A]\r\nEND-CALLER X\r\n   SECURITY [5]\r\nEND-CALLER\r\n");
   ASSERT_EQ(stored.size(), 1u);
   EXPECT_EQ(TextAt(stored[0].bytes, 35), "A");
-  EXPECT_EQ(NumberAt(stored[0].bytes, 257, 2), 5);
+  EXPECT_EQ(NumberAt(stored[0].bytes, kSecurity), 5);
 }
 
 TEST(ReadCallerList, BlockWithoutEndRunsIntoTheNext) {
@@ -343,10 +357,10 @@ TEST(ReadCallerList, BlockWithoutEndRunsIntoTheNext) {
   ASSERT_EQ(stored.size(), 2u);
   EXPECT_EQ(stored[0].number, 1);
   EXPECT_EQ(TextAt(stored[0].bytes, 35), "B");
-  EXPECT_EQ(NumberAt(stored[0].bytes, 257, 2), 5);
+  EXPECT_EQ(NumberAt(stored[0].bytes, kSecurity), 5);
   EXPECT_EQ(stored[1].number, 2);
   EXPECT_EQ(TextAt(stored[1].bytes, 35), "C");
-  EXPECT_EQ(NumberAt(stored[1].bytes, 257, 2), 0);
+  EXPECT_EQ(NumberAt(stored[1].bytes, kSecurity), 0);
 }
 
 TEST(ReadCallerList, TheLastLineOfTheFileIsNotHandledInsideABlock) {
@@ -357,7 +371,7 @@ TEST(ReadCallerList, TheLastLineOfTheFileIsNotHandledInsideABlock) {
         ReadList(std::string("BEGIN-CALLER\r\n   NAME [A]\r\n   SECURITY [5]") + end);
     ASSERT_EQ(stored.size(), 1u) << "ending \"" << end << "\"";
     EXPECT_EQ(TextAt(stored[0].bytes, 35), "A");
-    EXPECT_EQ(NumberAt(stored[0].bytes, 257, 2), 0) << "ending \"" << end << "\"";
+    EXPECT_EQ(NumberAt(stored[0].bytes, kSecurity), 0) << "ending \"" << end << "\"";
   }
 }
 
