@@ -5,8 +5,8 @@
 #include <cstring>
 #include <set>
 
-#include "tests/support/index_dump.h"
 #include "tests/isam/rebuild/rebuild_fixture.h"
+#include "tests/support/index_dump.h"
 
 namespace {
 
