@@ -54,4 +54,11 @@ void ExpectFailedCloseKeepsTheDataFile(const Importer& importer, const std::stri
 // run, for what each importer shows besides.
 halbtest::RunResult ExpectListReadErrorReported(const Importer& importer, const ListOf& list);
 
+// A data header that states `otherLength` as the record length, over a
+// database of `list`'s records 1 and 2: the run refuses the fileblock at
+// its open, names both lengths, ends with exit code 1 and changes neither
+// file. Callers would otherwise be written over each other.
+void ExpectOtherRecordLengthRefused(const Importer& importer, const ListOf& list,
+                                    uint32_t otherLength);
+
 }  // namespace importer_test

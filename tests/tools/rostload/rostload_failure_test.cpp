@@ -90,6 +90,13 @@ TEST(RostloadFailure, CallerThatCannotBeStoredIsShownAndTheRunGoesOn) {
   EXPECT_EQ(VerifyCallerBase(dir.Path()), "");
 }
 
+// Callers `from` to `to`, each with a name of its own.
+std::string Callers(int from, int to) {
+  std::string list;
+  for (int i = from; i <= to; ++i) list += Block({{"NAME", "CALLER " + std::to_string(i)}});
+  return list;
+}
+
 // The database of `dir` holding ANNA BELL and CARL DORN, and a list of EVA
 // FINK and GUS HALL.
 void StoreTwoThenListTwo(const halbtest::ScratchFolder& dir) {
@@ -114,18 +121,7 @@ void PatchInt32(const std::string& path, size_t offset, int32_t value) {
 // A header that states another record length would have callers written
 // over other callers: the fileblock is refused and stays as it is.
 TEST(RostloadFailure, FileblockOfAnotherRecordLengthIsRefused) {
-  halbtest::ScratchFolder dir;
-  ASSERT_NO_FATAL_FAILURE(StoreTwoThenListTwo(dir));
-  PatchInt32(dir / "USRSFIL.DAT", 12, 256);
-  const std::string data = halbtest::ReadFile(dir / "USRSFIL.DAT"),
-                    index = halbtest::ReadFile(dir / "USRSFIL.IX");
-  const RunResult run = RunRostload(dir.Path());
-  EXPECT_EQ(run.out, Banner() +
-                         "\nBTOpenFileBlock failed.\nIsamErrorNum = 10010\n"
-                         "Expected record length 312 and 6 keys, found 256 and 6.\n\n");
-  EXPECT_EQ(run.exitCode, 1);
-  EXPECT_EQ(halbtest::ReadFile(dir / "USRSFIL.DAT"), data);
-  EXPECT_EQ(halbtest::ReadFile(dir / "USRSFIL.IX"), index);
+  importer_test::ExpectOtherRecordLengthRefused(Rostload(), Callers, 256);
 }
 
 // A data file shorter than its header's count, a free chain that starts at a
@@ -172,13 +168,6 @@ TEST(RostloadFailure, DamagedFileblockIsRebuiltBeforeTheImport) {
     ExpectCallers(dir, keys);
     EXPECT_EQ(ReadCallerBase(dir.Path()).live, static_cast<int32_t>(keys.size()));
   }
-}
-
-// Callers `from` to `to`, each with a name of its own.
-std::string Callers(int from, int to) {
-  std::string list;
-  for (int i = from; i <= to; ++i) list += Block({{"NAME", "CALLER " + std::to_string(i)}});
-  return list;
 }
 
 // The near misses: a header counting a few callers too few is rebuilt
