@@ -35,9 +35,6 @@ constexpr const char* kDiaExtension = "DIA";
 constexpr const char* kSaveExtension = "SAV";
 constexpr const char* kReportExtension = "MSG";
 
-constexpr uint16_t kLockRetries = 75;
-constexpr uint16_t kLockDelayMs = 30;
-
 struct IsamPathEntry {
   int32_t page = 0;
   uint8_t index = 0;

@@ -26,6 +26,8 @@ constexpr uint16_t kNetworkStations = 50;
 
 // Tries after the first of the station-area lock, and the wait after each
 // failed try in milliseconds. Built-in settings; tests may lower them.
+constexpr uint16_t kLockRetries = 75;
+constexpr uint16_t kLockDelayMs = 30;
 extern uint16_t IsamLockRetries;
 extern uint16_t IsamLockDelay;
 

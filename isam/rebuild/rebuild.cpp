@@ -117,7 +117,7 @@ bool NamesApart(const RebuildNames& n) {
   return true;
 }
 
-// Steps 3 and 4: the data file becomes the saved file, or a saved file
+// The data file becomes the saved file, or a saved file
 // left by an interrupted rebuild is taken as it is.
 bool MoveDataAside(Rebuild& rb) {
   if (FileRename(MakeFileRec(rb.names.data), rb.names.saved)) return true;
@@ -173,7 +173,7 @@ bool EndCopyWith(Rebuild& rb, RecordAppender& to, int16_t e) {
   return false;
 }
 
-// Steps 8 to 11: every record the filter keeps goes into the new data file,
+// The copy: every record the filter keeps goes into the new data file,
 // numbered in order as inserts would number them. The saved file is read
 // and the new data file written in large blocks; the sync commits them.
 bool CopyRecords(Rebuild& rb) {

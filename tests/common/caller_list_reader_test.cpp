@@ -22,7 +22,8 @@ namespace {
 
 using halbtest::BytesOf;
 using halbtest::DefaultCallerBytes;
-using halbtest::PutLittleEndian;
+using halbtest::Put;
+using namespace halbtest::caller_field;
 using halbtest::PutText;
 using halbtest::RawTagLine;
 using Bytes = std::vector<uint8_t>;
@@ -60,10 +61,10 @@ Bytes ReadOne(const std::vector<std::string>& lines) {
   return stored.empty() ? Bytes() : stored[0].bytes;
 }
 
-int64_t NumberAt(const Bytes& bytes, size_t offset, size_t size) {
+int64_t NumberAt(const Bytes& bytes, halbtest::CallerField field) {
   uint64_t v = 0;
-  for (size_t i = 0; i < size; ++i) v |= uint64_t{bytes[offset + i]} << (8 * i);
-  if (size == 2) return static_cast<int16_t>(v);
+  for (size_t i = 0; i < field.width; ++i) v |= uint64_t{bytes[field.offset + i]} << (8 * i);
+  if (field.width == 2) return static_cast<int16_t>(v);
   return static_cast<int32_t>(v);
 }
 
@@ -138,55 +139,66 @@ TEST(ReadCallerList, EveryTagGoesToItsField) {
       RawTagLine("KEY", "123456"),
   });
   Bytes expected = DefaultCallerBytes();
-  PutText(expected, 35, 25, "JOHN SMITH");
-  PutText(expected, 4, 30, "ACME WIDGETS");
-  PutText(expected, 61, 25, "1 MAIN ST");
-  PutText(expected, 99, 25, "SPRINGFIELD");
-  PutText(expected, 125, 18, "ILLINOIS");
-  PutText(expected, 87, 10, "62701");
-  PutText(expected, 144, 18, "USA");
-  expected[98] = 0;
-  PutText(expected, 163, 25, "555-0100");
-  expected[189] = 1;
-  PutText(expected, 190, 25, "555-0101");
-  expected[216] = 0;
-  PutText(expected, 217, 25, "555-0102");
-  expected[243] = 0;
-  PutText(expected, 244, 12, "SECRET");
-  PutLittleEndian(expected, 257, 2, -5);
-  PutLittleEndian(expected, 261, 2, 45);
-  PutLittleEndian(expected, 263, 2, 3);
-  PutLittleEndian(expected, 265, 2, 4);
-  PutLittleEndian(expected, 267, 2, 5);
-  PutLittleEndian(expected, 269, 2, 6);
-  PutLittleEndian(expected, 279, 2, 7);
-  PutLittleEndian(expected, 271, 4, 2147483647);
-  PutLittleEndian(expected, 275, 4, -1);
-  expected[259] = 1;
-  expected[260] = 1;
-  PutLittleEndian(expected, 281, 2, 2);
-  PutLittleEndian(expected, 283, 2, 1993);
-  PutLittleEndian(expected, 285, 2, 7);
-  PutLittleEndian(expected, 287, 2, 12);
-  PutLittleEndian(expected, 289, 2, 9);
-  PutLittleEndian(expected, 291, 2, 5);
-  PutLittleEndian(expected, 293, 2, 65535);
-  PutLittleEndian(expected, 308, 4, 123456);
+  PutText(expected, kName, "JOHN SMITH");
+  PutText(expected, kBusiness, "ACME WIDGETS");
+  PutText(expected, kAddress, "1 MAIN ST");
+  PutText(expected, kCity, "SPRINGFIELD");
+  PutText(expected, kState, "ILLINOIS");
+  PutText(expected, kZip, "62701");
+  PutText(expected, kCountry, "USA");
+  Put(expected, kHideAddress, 0);
+  PutText(expected, kHomePhone, "555-0100");
+  Put(expected, kHideHomePhone, 1);
+  PutText(expected, kWorkPhone, "555-0101");
+  Put(expected, kHideWorkPhone, 0);
+  PutText(expected, kDataPhone, "555-0102");
+  Put(expected, kHideDataPhone, 0);
+  PutText(expected, kPassword, "SECRET");
+  Put(expected, kSecurity, -5);
+  Put(expected, kAllowedMins, 45);
+  Put(expected, kUsedMins, 3);
+  Put(expected, kUploads, 4);
+  Put(expected, kDownloads, 5);
+  Put(expected, kLogons, 6);
+  Put(expected, kBadLogons, 7);
+  Put(expected, kLastMsgRead, 2147483647);
+  Put(expected, kUserFlag, -1);
+  Put(expected, kAnsi, 1);
+  Put(expected, kExpert, 1);
+  Put(expected, kProtocol, 2);
+  Put(expected, kDateYear, 1993);
+  Put(expected, kDateMonth, 7);
+  Put(expected, kDateDay, 12);
+  Put(expected, kDateHour, 9);
+  Put(expected, kDateMinute, 5);
+  Put(expected, kDateSecond, 65535);
+  Put(expected, kKey, 123456);
   EXPECT_EQ(got, expected);
 }
 
 struct NumberTag {
   const char* tag;
-  size_t offset, size;
+  halbtest::CallerField field;
   int64_t unreadable;
 };
 const NumberTag kNumberTags[] = {
-    {"SECURITY", 257, 2, -1}, {"ALLOWEDMINS", 261, 2, 60}, {"USEDMINS", 263, 2, 0},
-    {"UPLOADS", 265, 2, 0},   {"DOWNLOADS", 267, 2, 0},    {"LOGONS", 269, 2, 0},
-    {"BADLOGONS", 279, 2, 0}, {"LASTMSGREAD", 271, 4, 0},  {"USERFLAG", 275, 4, 0},
-    {"PROTOCOL", 281, 2, 0},  {"DATEYEAR", 283, 2, 0},     {"DATEMONTH", 285, 2, 0},
-    {"DATEDAY", 287, 2, 0},   {"DATEHOUR", 289, 2, 0},     {"DATEMIN", 291, 2, 0},
-    {"DATESEC", 293, 2, 0},   {"KEY", 308, 4, 0},
+    {"SECURITY", kSecurity, -1},
+    {"ALLOWEDMINS", kAllowedMins, 60},
+    {"USEDMINS", kUsedMins, 0},
+    {"UPLOADS", kUploads, 0},
+    {"DOWNLOADS", kDownloads, 0},
+    {"LOGONS", kLogons, 0},
+    {"BADLOGONS", kBadLogons, 0},
+    {"LASTMSGREAD", kLastMsgRead, 0},
+    {"USERFLAG", kUserFlag, 0},
+    {"PROTOCOL", kProtocol, 0},
+    {"DATEYEAR", kDateYear, 0},
+    {"DATEMONTH", kDateMonth, 0},
+    {"DATEDAY", kDateDay, 0},
+    {"DATEHOUR", kDateHour, 0},
+    {"DATEMIN", kDateMinute, 0},
+    {"DATESEC", kDateSecond, 0},
+    {"KEY", kKey, 0},
 };
 
 TEST(ReadCallerList, UnreadableNumbersTakeTheirDefaults) {
@@ -194,12 +206,12 @@ TEST(ReadCallerList, UnreadableNumbersTakeTheirDefaults) {
     for (const char* bad : {"abc", "     ", "", "1 2", "$"}) {
       const Bytes got = ReadOne({RawTagLine(t.tag, "12"), RawTagLine(t.tag, bad)});
       ASSERT_EQ(got.size(), 312u);
-      EXPECT_EQ(NumberAt(got, t.offset, t.size), t.unreadable) << t.tag << " [" << bad << "]";
+      EXPECT_EQ(NumberAt(got, t.field), t.unreadable) << t.tag << " [" << bad << "]";
     }
   }
   // A missing line leaves 0, also for SECURITY and ALLOWEDMINS.
   const Bytes none = ReadOne({RawTagLine("NAME", "X")});
-  for (const NumberTag& t : kNumberTags) EXPECT_EQ(NumberAt(none, t.offset, t.size), 0) << t.tag;
+  for (const NumberTag& t : kNumberTags) EXPECT_EQ(NumberAt(none, t.field), 0) << t.tag;
 }
 
 TEST(ReadCallerList, NumberForms) {
@@ -207,21 +219,23 @@ TEST(ReadCallerList, NumberForms) {
       {"007", 7},       {"+12", 12},   {"$1F", 31},  {"-32768", -1},
       {"32767", 32767}, {"32768", -1}, {"  5  ", 5}, {"$8000", -1}};
   for (const auto& [text, value] : security)
-    EXPECT_EQ(NumberAt(ReadOne({RawTagLine("SECURITY", text)}), 257, 2), value) << text;
+    EXPECT_EQ(NumberAt(ReadOne({RawTagLine("SECURITY", text)}), kSecurity), value) << text;
   const std::pair<std::string, int64_t> key[] = {{"2147483647", 2147483647},
                                                  {"2147483648", 0},
                                                  {"-2147483648", 0},
                                                  {"$7fffffff", 2147483647},
                                                  {"0000000042", 42}};
   for (const auto& [text, value] : key)
-    EXPECT_EQ(NumberAt(ReadOne({RawTagLine("KEY", text)}), 308, 4), value) << text;
+    EXPECT_EQ(NumberAt(ReadOne({RawTagLine("KEY", text)}), kKey), value) << text;
 }
 
 TEST(ReadCallerList, ShowFlagsAreStoredInverted) {
   const std::pair<const char*, uint8_t> cases[] = {{"N", 1}, {"n", 1}, {" N ", 1}, {"Y", 0},
                                                    {"", 0},  {"X", 0}, {"NO", 0},  {"   ", 0}};
-  const std::pair<const char*, size_t> flags[] = {
-      {"SHOWADDRESS", 98}, {"SHOWHOMEPHONE", 189}, {"SHOWWORKPHONE", 216}, {"SHOWDATAPHONE", 243}};
+  const std::pair<const char*, size_t> flags[] = {{"SHOWADDRESS", kHideAddress.offset},
+                                                  {"SHOWHOMEPHONE", kHideHomePhone.offset},
+                                                  {"SHOWWORKPHONE", kHideWorkPhone.offset},
+                                                  {"SHOWDATAPHONE", kHideDataPhone.offset}};
   for (const auto& [tag, at] : flags)
     for (const auto& [value, hide] : cases)
       EXPECT_EQ(ReadOne({RawTagLine(tag, value)})[at], hide) << tag << " [" << value << "]";
@@ -231,8 +245,9 @@ TEST(ReadCallerList, AnsiAndExpertAreTrueOnlyForY) {
   const std::pair<const char*, uint8_t> cases[] = {{"Y", 1},   {"y", 1}, {" Y", 1}, {"N", 0},
                                                    {"YES", 0}, {"", 0},  {"1", 0}};
   for (const auto& [value, on] : cases) {
-    EXPECT_EQ(ReadOne({RawTagLine("ANSI", value)})[259], on) << "ANSI [" << value << "]";
-    EXPECT_EQ(ReadOne({RawTagLine("EXPERT", value)})[260], on) << "EXPERT [" << value << "]";
+    EXPECT_EQ(ReadOne({RawTagLine("ANSI", value)})[kAnsi.offset], on) << "ANSI [" << value << "]";
+    EXPECT_EQ(ReadOne({RawTagLine("EXPERT", value)})[kExpert.offset], on)
+        << "EXPERT [" << value << "]";
   }
 }
 
@@ -245,10 +260,10 @@ TEST(ReadCallerList, TextValuesAreFittedToTheirFields) {
   // The empty value stores the empty text; blanks only store the blanks.
   got = ReadOne({RawTagLine("BUSINESS", "")});
   Bytes expected = DefaultCallerBytes();
-  PutText(expected, 4, 30, "");
+  PutText(expected, kBusiness, "");
   EXPECT_EQ(got, expected);
   got = ReadOne({RawTagLine("BUSINESS", "     ")});
-  PutText(expected, 4, 30, "     ");
+  PutText(expected, kBusiness, "     ");
   EXPECT_EQ(got, expected);
   got = ReadOne({RawTagLine("BUSINESS", std::string(40, ' '))});
   EXPECT_EQ(TextAt(got, 4), std::string(30, ' '));
@@ -308,7 +323,7 @@ TEST(ReadCallerList, TheLaterOfTwoLinesWins) {
   const Bytes got = ReadOne({RawTagLine("NAME", "FIRST"), RawTagLine("SECURITY", "5"),
                              RawTagLine("NAME", "SECOND"), RawTagLine("SECURITY", "x")});
   EXPECT_EQ(TextAt(got, 35), "SECOND");
-  EXPECT_EQ(NumberAt(got, 257, 2), -1);
+  EXPECT_EQ(NumberAt(got, kSecurity), -1);
 }
 
 TEST(ReadCallerList, BeginLinesAndTheReadersOwnCount) {
@@ -331,7 +346,7 @@ TEST(ReadCallerList, OnlyTheExactEndLineEndsABlock) {
       ReadList("BEGIN-CALLER\r\n   NAME [A]\r\nEND-CALLER X\r\n   SECURITY [5]\r\nEND-CALLER\r\n");
   ASSERT_EQ(stored.size(), 1u);
   EXPECT_EQ(TextAt(stored[0].bytes, 35), "A");
-  EXPECT_EQ(NumberAt(stored[0].bytes, 257, 2), 5);
+  EXPECT_EQ(NumberAt(stored[0].bytes, kSecurity), 5);
 }
 
 TEST(ReadCallerList, BlockWithoutEndRunsIntoTheNext) {
@@ -342,10 +357,10 @@ TEST(ReadCallerList, BlockWithoutEndRunsIntoTheNext) {
   ASSERT_EQ(stored.size(), 2u);
   EXPECT_EQ(stored[0].number, 1);
   EXPECT_EQ(TextAt(stored[0].bytes, 35), "B");
-  EXPECT_EQ(NumberAt(stored[0].bytes, 257, 2), 5);
+  EXPECT_EQ(NumberAt(stored[0].bytes, kSecurity), 5);
   EXPECT_EQ(stored[1].number, 2);
   EXPECT_EQ(TextAt(stored[1].bytes, 35), "C");
-  EXPECT_EQ(NumberAt(stored[1].bytes, 257, 2), 0);
+  EXPECT_EQ(NumberAt(stored[1].bytes, kSecurity), 0);
 }
 
 TEST(ReadCallerList, TheLastLineOfTheFileIsNotHandledInsideABlock) {
@@ -356,7 +371,7 @@ TEST(ReadCallerList, TheLastLineOfTheFileIsNotHandledInsideABlock) {
         ReadList(std::string("BEGIN-CALLER\r\n   NAME [A]\r\n   SECURITY [5]") + end);
     ASSERT_EQ(stored.size(), 1u) << "ending \"" << end << "\"";
     EXPECT_EQ(TextAt(stored[0].bytes, 35), "A");
-    EXPECT_EQ(NumberAt(stored[0].bytes, 257, 2), 0) << "ending \"" << end << "\"";
+    EXPECT_EQ(NumberAt(stored[0].bytes, kSecurity), 0) << "ending \"" << end << "\"";
   }
 }
 

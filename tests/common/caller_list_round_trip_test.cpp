@@ -15,7 +15,8 @@
 namespace {
 
 using halbtest::DefaultCallerBytes;
-using halbtest::PutLittleEndian;
+using halbtest::Put;
+using namespace halbtest::caller_field;
 using halbtest::PutText;
 using Bytes = std::vector<uint8_t>;
 
@@ -64,21 +65,21 @@ TEST(CallerListRoundTrip, ExportedEntriesLoadAsTheirCallers) {
   ASSERT_EQ(records.size(), 2u);
 
   Bytes anna = DefaultCallerBytes();
-  PutText(anna, 35, 25, "ANNA");
-  PutText(anna, 217, 25, "555-1234");
-  PutText(anna, 244, 12, "SECRET");
-  PutLittleEndian(anna, 257, 2, 10);
-  PutLittleEndian(anna, 261, 2, 60);
-  anna[259] = 1;
+  PutText(anna, kName, "ANNA");
+  PutText(anna, kDataPhone, "555-1234");
+  PutText(anna, kPassword, "SECRET");
+  Put(anna, kSecurity, 10);
+  Put(anna, kAllowedMins, 60);
+  Put(anna, kAnsi, 1);
   EXPECT_EQ(records[0], anna);
 
   // Blank values are written in full width and load as blanks; the blank
   // work and data phones become copies of the blank home phone.
   Bytes john = DefaultCallerBytes();
-  PutText(john, 35, 25, "JOHN SMITH");
-  PutText(john, 244, 12, "            ");
-  PutLittleEndian(john, 257, 2, -5);
-  PutLittleEndian(john, 261, 2, 45);
+  PutText(john, kName, "JOHN SMITH");
+  PutText(john, kPassword, "            ");
+  Put(john, kSecurity, -5);
+  Put(john, kAllowedMins, 45);
   EXPECT_EQ(records[1], john);
 }
 
@@ -120,36 +121,36 @@ TEST(CallerListRoundTrip, EveryFieldSurvives) {
   const std::vector<Bytes> records = RoundTrip({v});
   ASSERT_EQ(records.size(), 1u);
   Bytes expected = DefaultCallerBytes();
-  PutText(expected, 35, 25, "MARY ANN JONES");
-  PutText(expected, 4, 30, "WIDGETS");
-  PutText(expected, 61, 25, "1 MAIN ST");
-  PutText(expected, 99, 25, "PARIS");
-  PutText(expected, 125, 18, "ILE DE FRANCE");
-  PutText(expected, 87, 10, "75001");
-  PutText(expected, 144, 18, "FRANCE");
-  expected[98] = 0;
-  PutText(expected, 163, 25, "555-0100");
-  PutText(expected, 190, 25, "555-0101");
-  expected[216] = 0;
-  PutText(expected, 217, 25, "555-0102");
-  PutText(expected, 244, 12, "PASS");
-  PutLittleEndian(expected, 257, 2, 32767);
-  PutLittleEndian(expected, 261, 2, 60);  // "-32768" has six characters: unreadable
-  PutLittleEndian(expected, 263, 2, 1);
-  PutLittleEndian(expected, 265, 2, 2);
-  PutLittleEndian(expected, 267, 2, 3);
-  PutLittleEndian(expected, 269, 2, 4);
-  PutLittleEndian(expected, 279, 2, 5);
-  PutLittleEndian(expected, 271, 4, 2147483647);
-  PutLittleEndian(expected, 275, 4, -1);
-  expected[260] = 1;
-  PutLittleEndian(expected, 281, 2, 6);
-  PutLittleEndian(expected, 283, 2, 65535);
-  PutLittleEndian(expected, 285, 2, 12);
-  PutLittleEndian(expected, 287, 2, 31);
-  PutLittleEndian(expected, 289, 2, 23);
-  PutLittleEndian(expected, 291, 2, 59);
-  PutLittleEndian(expected, 308, 4, -214748364);
+  PutText(expected, kName, "MARY ANN JONES");
+  PutText(expected, kBusiness, "WIDGETS");
+  PutText(expected, kAddress, "1 MAIN ST");
+  PutText(expected, kCity, "PARIS");
+  PutText(expected, kState, "ILE DE FRANCE");
+  PutText(expected, kZip, "75001");
+  PutText(expected, kCountry, "FRANCE");
+  Put(expected, kHideAddress, 0);
+  PutText(expected, kHomePhone, "555-0100");
+  PutText(expected, kWorkPhone, "555-0101");
+  Put(expected, kHideWorkPhone, 0);
+  PutText(expected, kDataPhone, "555-0102");
+  PutText(expected, kPassword, "PASS");
+  Put(expected, kSecurity, 32767);
+  Put(expected, kAllowedMins, 60);  // "-32768" has six characters: unreadable
+  Put(expected, kUsedMins, 1);
+  Put(expected, kUploads, 2);
+  Put(expected, kDownloads, 3);
+  Put(expected, kLogons, 4);
+  Put(expected, kBadLogons, 5);
+  Put(expected, kLastMsgRead, 2147483647);
+  Put(expected, kUserFlag, -1);
+  Put(expected, kExpert, 1);
+  Put(expected, kProtocol, 6);
+  Put(expected, kDateYear, 65535);
+  Put(expected, kDateMonth, 12);
+  Put(expected, kDateDay, 31);
+  Put(expected, kDateHour, 23);
+  Put(expected, kDateMinute, 59);
+  Put(expected, kKey, -214748364);
   EXPECT_EQ(records[0], expected);
 }
 
@@ -158,9 +159,9 @@ TEST(CallerListRoundTrip, OverlongValuesAreCutOnTheWayBack) {
   const std::vector<Bytes> records = RoundTrip({v});
   ASSERT_EQ(records.size(), 1u);
   Bytes expected = DefaultCallerBytes();
-  PutText(expected, 35, 25, std::string(25, 'N').c_str());
-  PutText(expected, 244, 12, std::string(12, 'P').c_str());
-  PutLittleEndian(expected, 261, 2, 60);
+  PutText(expected, kName, std::string(25, 'N').c_str());
+  PutText(expected, kPassword, std::string(12, 'P').c_str());
+  Put(expected, kAllowedMins, 60);
   EXPECT_EQ(records[0], expected);
 }
 

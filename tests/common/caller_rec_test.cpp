@@ -34,7 +34,7 @@ TEST(NewCallerRec, AShorterValueLeavesBlanksBehindIt) {
   NewCallerRec(rec);
   rec.Name.Set("ANNA");
   std::vector<uint8_t> expected = DefaultCallerBytes();
-  halbtest::PutText(expected, 35, 25, "ANNA");
+  halbtest::PutText(expected, halbtest::caller_field::kName, "ANNA");
   EXPECT_EQ(BytesOf(rec), expected);
 }
 

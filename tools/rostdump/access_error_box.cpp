@@ -1,8 +1,10 @@
+#include "tools/rostdump/access_error_box.h"
+
 #include <string>
 
 #include "platform/console.h"
 #include "text/text_ops.h"
-#include "tools/rostdump/legacy_access.h"
+#include "tools/rostdump/access_errors.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "common/caller_list_reader.h"
 #include "common/caller_rec.h"
 #include "platform/text_file.h"
-#include "tests/fuzz/fuzz_support.h"
+#include "tests/support/fuzz/fuzz_support.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "common/host_config.h"
-#include "tests/fuzz/fuzz_support.h"
+#include "tests/support/fuzz/fuzz_support.h"
 
 namespace {
 

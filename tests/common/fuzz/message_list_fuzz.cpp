@@ -7,7 +7,7 @@
 #include "common/message_list_reader.h"
 #include "common/message_rec.h"
 #include "platform/text_file.h"
-#include "tests/fuzz/fuzz_support.h"
+#include "tests/support/fuzz/fuzz_support.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "isam/isam.h"
-#include "tests/isam/btree/index_image.h"
+#include "tests/support/index_image.h"
 #include "tests/support/scratch_folder.h"
 
 namespace btree_test {

@@ -23,12 +23,13 @@ static_assert(IsamErrInUseElsewhere == kErrInUseElsewhere);
 
 // Every key error lies in the range a search maps to "key not found"; no
 // other error does.
-TEST(PublicErrorNumbers, KeyErrorRangeHoldsTheKeyErrorsOnly) {
-  for (int16_t e :
-       {kErrKeyNotFound, kErrEraseKeyNotFound, kErrDuplicateKey, kErrNoMoreKeys, kErrPathLost})
-    EXPECT_TRUE(e >= IsamErrKeyErrorsFirst && e <= IsamErrKeyErrorsLast) << e;
-  for (int16_t e : {kErrRollbackFailed, kErrBadNetType, kErrMustRebuild})
-    EXPECT_FALSE(e >= IsamErrKeyErrorsFirst && e <= IsamErrKeyErrorsLast) << e;
+constexpr bool InKeyErrorRange(int e) {
+  return e >= IsamErrKeyErrorsFirst && e <= IsamErrKeyErrorsLast;
 }
+static_assert(InKeyErrorRange(kErrKeyNotFound) && InKeyErrorRange(kErrEraseKeyNotFound) &&
+              InKeyErrorRange(kErrDuplicateKey) && InKeyErrorRange(kErrNoMoreKeys) &&
+              InKeyErrorRange(kErrPathLost));
+static_assert(!InKeyErrorRange(kErrRollbackFailed) && !InKeyErrorRange(kErrBadNetType) &&
+              !InKeyErrorRange(kErrMustRebuild));
 
 }  // namespace

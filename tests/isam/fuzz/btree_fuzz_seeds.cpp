@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "isam/isam.h"
-#include "tests/fuzz/fuzz_support.h"
 #include "tests/isam/fuzz/fuzz_input.h"
+#include "tests/support/fuzz/fuzz_support.h"
 
 namespace {
 

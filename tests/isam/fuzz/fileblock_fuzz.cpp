@@ -15,9 +15,9 @@
 #include "isam/dos/status.h"
 #include "isam/fileblock/fileblock.h"
 #include "isam/isam.h"
-#include "tests/fuzz/fuzz_support.h"
 #include "tests/isam/fuzz/fileblock_input.h"
 #include "tests/isam/fuzz/key_walk.h"
+#include "tests/support/fuzz/fuzz_support.h"
 
 namespace {
 

@@ -14,8 +14,8 @@
 
 #include "isam/isam.h"
 #include "platform/fault_injection.h"
-#include "tests/fuzz/fuzz_support.h"
 #include "tests/isam/fuzz/fileblock_input.h"
+#include "tests/support/fuzz/fuzz_support.h"
 
 namespace {
 

@@ -11,9 +11,9 @@
 #include "isam/dos/error_numbers.h"
 #include "isam/dos/status.h"
 #include "platform/fault_injection.h"
-#include "tests/isam/journal/fileblock_image.h"
 #include "tests/isam/journal/journal_workload.h"
 #include "tests/support/engine_fixture.h"
+#include "tests/support/fileblock_image.h"
 
 using namespace journal_test;
 

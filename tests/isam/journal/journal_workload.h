@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "isam/isam.h"
-#include "tests/isam/journal/fileblock_image.h"
+#include "tests/support/fileblock_image.h"
 
 namespace journal_test {
 

@@ -15,9 +15,9 @@
 #include "isam/dos/status.h"
 #include "platform/dos_file.h"
 #include "platform/fault_injection.h"
-#include "tests/isam/journal/fileblock_image.h"
 #include "tests/isam/journal/journal_workload.h"
 #include "tests/support/engine_fixture.h"
+#include "tests/support/fileblock_image.h"
 
 using namespace journal_test;
 

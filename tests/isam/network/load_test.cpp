@@ -13,9 +13,9 @@
 
 #include "isam/dos/error_numbers.h"
 #include "platform/clock.h"
-#include "tests/isam/journal/fileblock_image.h"
 #include "tests/isam/network/station.h"
 #include "tests/support/engine_fixture.h"
+#include "tests/support/fileblock_image.h"
 
 namespace {
 

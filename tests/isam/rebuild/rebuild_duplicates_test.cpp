@@ -2,8 +2,8 @@
 // fileblock and goes, with its key, to the report file.
 #include <algorithm>
 
-#include "tests/isam/rebuild/index_dump.h"
 #include "tests/isam/rebuild/rebuild_fixture.h"
+#include "tests/support/index_dump.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include "isam/rebuild/rebuild.h"
 #include "platform/fault_injection.h"
 #include "platform/process.h"
-#include "tests/isam/rebuild/index_dump.h"
 #include "tests/isam/rebuild/rebuild_fixture.h"
+#include "tests/support/index_dump.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <iterator>
 
 #include "platform/process.h"
-#include "tests/isam/rebuild/index_dump.h"
+#include "tests/support/index_dump.h"
 
 namespace {
 

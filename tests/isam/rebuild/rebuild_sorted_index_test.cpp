@@ -12,8 +12,8 @@
 #include <set>
 
 #include "platform/process.h"
-#include "tests/isam/btree/index_image.h"
 #include "tests/isam/rebuild/rebuild_fixture.h"
+#include "tests/support/index_image.h"
 
 namespace {
 

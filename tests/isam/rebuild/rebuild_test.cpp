@@ -5,8 +5,8 @@
 #include <cstring>
 #include <set>
 
-#include "tests/isam/rebuild/index_dump.h"
 #include "tests/isam/rebuild/rebuild_fixture.h"
+#include "tests/support/index_dump.h"
 
 namespace {
 
@@ -38,7 +38,6 @@ TEST_P(RebuildMainTest, CompactsLiveRecordsInOrderAndBuildsEveryIndex) {
   BTRegenerateDefault("MAIN", kRecLen, 3, TestKeyDefs(), TestKeyBuilder);
 
   ASSERT_TRUE(IsamSucceeded) << IsamErrorNum;
-  EXPECT_EQ(IsamErrorNum, 0);
   EXPECT_EQ(ReadFile("MAIN.DAT"), NewDataFile(kLive));
   EXPECT_TRUE(IndexesMatch("MAIN.IX", kLive));
   EXPECT_EQ(FilesHere(), (std::set<std::string>{"MAIN.DAT", "MAIN.IX"}));

@@ -5,10 +5,14 @@
 #include <filesystem>
 
 #include "tests/support/files.h"
+#include "tests/tools/importer_support/record_bytes.h"
 #include "tests/tools/importer_support/stored_base.h"
 
 namespace importer_test {
 namespace {
+
+// Where the data header holds the record length.
+constexpr size_t kRecordLengthOffset = 12;
 
 const std::string kNoEngine = "\nBTInitIsam failed. Not enough memory available\nIsamErrorNum = ";
 
@@ -122,6 +126,49 @@ void ExpectFailedCloseKeepsTheDataFile(const Importer& importer, const std::stri
                          importer.File(".DAT") + ": write fault (DOS error 29)\n\n");
   EXPECT_EQ(run.exitCode, 1);
   EXPECT_EQ(halbtest::ReadFile(dir / importer.File(".DAT")), data);
+}
+
+halbtest::RunResult ExpectListReadErrorReported(const Importer& importer, const ListOf& list) {
+  const std::string shown = "Error reading " + importer.listName + ": DOS error 30";
+  // The read of the list is one of the first file operations of a run.
+  for (int n = 1; n <= 20; ++n) {
+    halbtest::ScratchFolder dir;
+    halbtest::WriteFile(dir / importer.listName, list(1, 2));
+    EXPECT_EQ(RunImporter(importer, dir.Path()).exitCode, 0);
+    halbtest::WriteFile(dir / importer.listName, list(3, 4));
+    halbtest::RunResult run =
+        RunImporter(importer, dir.Path(), {"HALB_FAULT=" + std::to_string(n) + ":30"});
+    if (run.out.find(shown) == std::string::npos) continue;
+    EXPECT_EQ(run.exitCode, 1) << run.out;
+    EXPECT_EQ(importer.liveRecords(dir.Path()), 2);
+    EXPECT_EQ(importer.verify(dir.Path()), "");
+    return run;
+  }
+  ADD_FAILURE() << "no run showed " << shown;
+  return {};
+}
+
+void ExpectOtherRecordLengthRefused(const Importer& importer, const ListOf& list,
+                                    uint32_t otherLength) {
+  halbtest::ScratchFolder dir;
+  halbtest::WriteFile(dir / importer.listName, list(1, 2));
+  ASSERT_EQ(RunImporter(importer, dir.Path()).exitCode, 0);
+  halbtest::WriteFile(dir / importer.listName, list(3, 4));
+  const std::string dataName = dir / importer.File(".DAT"), indexName = dir / importer.File(".IX");
+  std::string data = halbtest::ReadFile(dataName);
+  PutLittleEndian(data, kRecordLengthOffset, otherLength, 4);
+  halbtest::WriteFile(dataName, data);
+  const std::string index = halbtest::ReadFile(indexName);
+  const halbtest::RunResult run = RunImporter(importer, dir.Path());
+  const std::string keys = std::to_string(importer.keyCount);
+  EXPECT_EQ(run.out, importer.banner() +
+                         "\nBTOpenFileBlock failed.\nIsamErrorNum = 10010\n"
+                         "Expected record length " +
+                         std::to_string(importer.recordSize) + " and " + keys + " keys, found " +
+                         std::to_string(otherLength) + " and " + keys + ".\n\n");
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_EQ(halbtest::ReadFile(dataName), data);
+  EXPECT_EQ(halbtest::ReadFile(indexName), index);
 }
 
 }  // namespace importer_test

@@ -9,6 +9,7 @@
 
 #include "tests/support/scratch_folder.h"
 #include "tests/tools/importer_support/importer.h"
+#include "tests/tools/importer_support/near_miss_runs.h"
 
 namespace importer_test {
 
@@ -45,5 +46,19 @@ void ExpectTooShortDataFileMadeAnew(const Importer& importer, const std::string&
 // A close that cannot write the data file fails the run and leaves the
 // file as it was.
 void ExpectFailedCloseKeepsTheDataFile(const Importer& importer, const std::string& list);
+
+// The read of the list fails with DOS error 30, at each of the first file
+// operations of a run in turn, over a database of `list`'s records 1 and 2
+// and a list of 3 and 4: the run that meets it names the error and ends
+// with exit code 1, and the two records stored stay, sound. Returns that
+// run, for what each importer shows besides.
+halbtest::RunResult ExpectListReadErrorReported(const Importer& importer, const ListOf& list);
+
+// A data header that states `otherLength` as the record length, over a
+// database of `list`'s records 1 and 2: the run refuses the fileblock at
+// its open, names both lengths, ends with exit code 1 and changes neither
+// file. Callers would otherwise be written over each other.
+void ExpectOtherRecordLengthRefused(const Importer& importer, const ListOf& list,
+                                    uint32_t otherLength);
 
 }  // namespace importer_test

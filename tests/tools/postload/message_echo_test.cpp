@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/common/messages/console_capture.h"
+#include "tests/common/console_capture.h"
 #include "text/text_ops.h"
 
 namespace {

@@ -99,35 +99,16 @@ TEST(PostloadFailure, MessageThatCannotBeStoredIsShownAndTheRunGoesOn) {
   EXPECT_EQ(VerifyMailBase(dir.Path()), "");
 }
 
-// The database of `dir` holding messages 1 and 2, and a list of 3 and 4.
-void StoreTwoThenListTwo(const halbtest::ScratchFolder& dir) {
-  halbtest::WriteFile(dir / "MESSAGES.LST",
-                      Numbered(1, "ONE", "01-01-1993") + Numbered(2, "TWO", "01-02-1993"));
-  ASSERT_EQ(RunPostload(dir.Path()).exitCode, 0);
-  halbtest::WriteFile(dir / "MESSAGES.LST",
-                      Numbered(3, "THREE", "01-03-1993") + Numbered(4, "FOUR", "01-04-1993"));
-}
-
-TEST(PostloadFailure, FileblockOfAnotherRecordLengthIsRefused) {
-  halbtest::ScratchFolder dir;
-  ASSERT_NO_FATAL_FAILURE(StoreTwoThenListTwo(dir));
-  std::string data = halbtest::ReadFile(dir / "MAILFIL.DAT");
-  importer_test::PutLittleEndian(data, 12, 2000, 4);
-  halbtest::WriteFile(dir / "MAILFIL.DAT", data);
-  const RunResult run = RunPostload(dir.Path());
-  EXPECT_EQ(run.out, Banner() +
-                         "\nBTOpenFileBlock failed.\nIsamErrorNum = 10010\n"
-                         "Expected record length 2170 and 2 keys, found 2000 and 2.\n\n");
-  EXPECT_EQ(run.exitCode, 1);
-  EXPECT_EQ(halbtest::ReadFile(dir / "MAILFIL.DAT"), data);
-}
-
 // Messages `from` to `to`, each with a number and a date of its own.
 std::string Messages(int from, int to) {
   std::string list;
   for (int i = from; i <= to; ++i)
     list += Numbered(i, "M " + std::to_string(i), "01-" + std::to_string(i + 10) + "-1993");
   return list;
+}
+
+TEST(PostloadFailure, FileblockOfAnotherRecordLengthIsRefused) {
+  importer_test::ExpectOtherRecordLengthRefused(Postload(), Messages, 2000);
 }
 
 // The near misses of a damaged database: a header counting a few messages
@@ -146,20 +127,7 @@ TEST(PostloadFailure, DamagedJournalIsNotReplayed) {
 }
 
 TEST(PostloadFailure, ReadErrorOnTheListIsReported) {
-  const std::string shown = "Error reading MESSAGES.LST: DOS error 30";
-  bool seen = false;
-  // The read of the list is one of the first file operations of a run.
-  for (int n = 1; n <= 20 && !seen; ++n) {
-    halbtest::ScratchFolder dir;
-    ASSERT_NO_FATAL_FAILURE(StoreTwoThenListTwo(dir));
-    const RunResult run = RunPostload(dir.Path(), {"HALB_FAULT=" + std::to_string(n) + ":30"});
-    if (run.out.find(shown) == std::string::npos) continue;
-    seen = true;
-    EXPECT_EQ(run.exitCode, 1) << run.out;
-    EXPECT_EQ(StoredSubjects(dir.Path()), (std::vector<std::string>{"ONE", "TWO"}));
-    EXPECT_EQ(VerifyMailBase(dir.Path()), "");
-  }
-  EXPECT_TRUE(seen);
+  importer_test::ExpectListReadErrorReported(Postload(), Messages);
 }
 
 }  // namespace

@@ -6,7 +6,8 @@
 
 #include "platform/console.h"
 #include "tests/tools/rostdump/console_for_tests.h"
-#include "tools/rostdump/legacy_access.h"
+#include "tools/rostdump/access_error_box.h"
+#include "tools/rostdump/access_errors.h"
 
 namespace {
 

@@ -90,6 +90,13 @@ TEST(RostloadFailure, CallerThatCannotBeStoredIsShownAndTheRunGoesOn) {
   EXPECT_EQ(VerifyCallerBase(dir.Path()), "");
 }
 
+// Callers `from` to `to`, each with a name of its own.
+std::string Callers(int from, int to) {
+  std::string list;
+  for (int i = from; i <= to; ++i) list += Block({{"NAME", "CALLER " + std::to_string(i)}});
+  return list;
+}
+
 // The database of `dir` holding ANNA BELL and CARL DORN, and a list of EVA
 // FINK and GUS HALL.
 void StoreTwoThenListTwo(const halbtest::ScratchFolder& dir) {
@@ -114,18 +121,7 @@ void PatchInt32(const std::string& path, size_t offset, int32_t value) {
 // A header that states another record length would have callers written
 // over other callers: the fileblock is refused and stays as it is.
 TEST(RostloadFailure, FileblockOfAnotherRecordLengthIsRefused) {
-  halbtest::ScratchFolder dir;
-  ASSERT_NO_FATAL_FAILURE(StoreTwoThenListTwo(dir));
-  PatchInt32(dir / "USRSFIL.DAT", 12, 256);
-  const std::string data = halbtest::ReadFile(dir / "USRSFIL.DAT"),
-                    index = halbtest::ReadFile(dir / "USRSFIL.IX");
-  const RunResult run = RunRostload(dir.Path());
-  EXPECT_EQ(run.out, Banner() +
-                         "\nBTOpenFileBlock failed.\nIsamErrorNum = 10010\n"
-                         "Expected record length 312 and 6 keys, found 256 and 6.\n\n");
-  EXPECT_EQ(run.exitCode, 1);
-  EXPECT_EQ(halbtest::ReadFile(dir / "USRSFIL.DAT"), data);
-  EXPECT_EQ(halbtest::ReadFile(dir / "USRSFIL.IX"), index);
+  importer_test::ExpectOtherRecordLengthRefused(Rostload(), Callers, 256);
 }
 
 // A data file shorter than its header's count, a free chain that starts at a
@@ -174,13 +170,6 @@ TEST(RostloadFailure, DamagedFileblockIsRebuiltBeforeTheImport) {
   }
 }
 
-// Callers `from` to `to`, each with a name of its own.
-std::string Callers(int from, int to) {
-  std::string list;
-  for (int i = from; i <= to; ++i) list += Block({{"NAME", "CALLER " + std::to_string(i)}});
-  return list;
-}
-
 // The near misses: a header counting a few callers too few is rebuilt
 // first; a journal of another state of the database, or one with a
 // damaged first free, is not replayed.
@@ -199,20 +188,8 @@ TEST(RostloadFailure, DamagedJournalIsNotReplayed) {
 // A read error partway through the list: what was read is stored, the
 // database rebuilt, and the run ends with the error and exit code 1.
 TEST(RostloadFailure, ReadErrorOnTheListIsReported) {
-  const std::string shown = "Error reading CALLERS.LST: DOS error 30";
-  bool seen = false;
-  // The read of the list is one of the first file operations of a run.
-  for (int n = 1; n <= 20 && !seen; ++n) {
-    halbtest::ScratchFolder dir;
-    ASSERT_NO_FATAL_FAILURE(StoreTwoThenListTwo(dir));
-    const RunResult run = RunRostload(dir.Path(), {}, {"HALB_FAULT=" + std::to_string(n) + ":30"});
-    if (run.out.find(shown) == std::string::npos) continue;
-    seen = true;
-    EXPECT_EQ(run.exitCode, 1) << run.out;
-    EXPECT_NE(run.out.find(ProgressLine(1, 2, 2)), std::string::npos) << run.out;
-    ExpectCallers(dir, {"BELLANNA", "DORNCARL"});
-  }
-  EXPECT_TRUE(seen);
+  const RunResult run = importer_test::ExpectListReadErrorReported(Rostload(), Callers);
+  EXPECT_NE(run.out.find(ProgressLine(1, 2, 2)), std::string::npos) << run.out;
 }
 
 // A commit that fails is a store that failed, not one that succeeded.

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/fuzz/fuzz_support.h"
+#include "tests/support/fuzz/fuzz_support.h"
 #include "tools/halb_api/request_file.h"
 #include "tools/halb_api/request_rec.h"
 

@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <string>
 
-#include "tests/fuzz/fuzz_support.h"
+#include "tests/support/fuzz/fuzz_support.h"
 #include "tools/rostdump/legacy_caller_rec.h"
 
 int rostdump_main(int argc, char** argv);

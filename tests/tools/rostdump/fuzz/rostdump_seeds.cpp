@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/fuzz/fuzz_support.h"
+#include "tests/support/fuzz/fuzz_support.h"
 #include "tests/tools/rostdump/legacy_sample.h"
 
 int main(int argc, char** argv) {

@@ -1,14 +1,21 @@
-#include "tests/isam/journal/fileblock_image.h"
+#include "tests/support/fileblock_image.h"
 
 #include <fstream>
 #include <set>
 
+#include "tests/support/index_image.h"
+
 namespace {
 
 constexpr size_t kDataHeader = 21;
-constexpr size_t kKeyHeader = 26;
-constexpr uint16_t kMaxItems = 62;
-constexpr uint16_t kMinItems = 31;
+using btree_test::kItemFixedBytes;
+using btree_test::kKeyHeaderBytes;
+using btree_test::kPageCapacity;
+using btree_test::kPageHeaderBytes;
+using btree_test::kPageMinimum;
+
+// Where a key header holds its page size.
+constexpr size_t kKeyPageSizeOffset = 12;
 
 std::vector<uint8_t> ReadAll(const std::string& name) {
   std::ifstream in(name, std::ios::binary);
@@ -19,10 +26,6 @@ int32_t I32(const std::vector<uint8_t>& b, size_t at) {
   if (at + 4 > b.size()) return INT32_MIN;
   return static_cast<int32_t>(uint32_t{b[at]} | uint32_t{b[at + 1]} << 8 |
                               uint32_t{b[at + 2]} << 16 | uint32_t{b[at + 3]} << 24);
-}
-
-uint16_t Word(const std::vector<uint8_t>& b, size_t at) {
-  return at + 2 > b.size() ? 0xFFFF : static_cast<uint16_t>(b[at] | b[at + 1] << 8);
 }
 
 // Follows a free chain of `count` entries; problems when it differs.
@@ -53,16 +56,15 @@ int32_t DataLink(const void* ctx, int32_t n) {
   return I32(*c->bytes, static_cast<size_t>(n) * c->length);
 }
 
+// Key k of the index file, read through the one image of its layout.
 struct KeyCtx {
-  const std::vector<uint8_t>* bytes;
-  int64_t rowSize, slot;
-  int32_t pageSize;
-  uint8_t keyLength;
+  const btree_test::IndexImage& ix;
+  int k;
   bool duplicates;
 };
 int32_t KeyLink(const void* ctx, int32_t n) {
   auto* c = static_cast<const KeyCtx*>(ctx);
-  return I32(*c->bytes, static_cast<size_t>(n * c->rowSize + c->slot));
+  return c->ix.PageInFile(c->k, n) ? c->ix.Link(c->k, n) : INT32_MIN;
 }
 
 struct Item {
@@ -106,58 +108,56 @@ struct TreeWalk {
       problems.push_back("tree page out of the file or seen twice: " + std::to_string(page));
       return;
     }
-    size_t at = static_cast<size_t>(page * c.rowSize + c.slot);
-    uint16_t n = Word(*c.bytes, at);
-    size_t itemSize = c.keyLength + 9u;
-    if (n > kMaxItems || at + 6 + n * itemSize > c.bytes->size()) {
+    if (!c.ix.PageInFile(c.k, page)) {
       problems.push_back("page " + std::to_string(page) + " damaged");
       return;
     }
-    if (n < (root ? 1 : kMinItems)) problems.push_back("page underfull: " + std::to_string(page));
-    image.pages[page].assign(c.bytes->begin() + static_cast<long>(at),
-                             c.bytes->begin() + static_cast<long>(at + 6 + n * itemSize));
-    int32_t leftmost = I32(*c.bytes, at + 2);
-    std::vector<Item> items;
-    for (uint16_t i = 0; i < n; ++i) {
-      size_t it = at + 6 + i * itemSize;
-      uint8_t len = (*c.bytes)[it + 8];
-      if (len > c.keyLength) problems.push_back("key too long in page " + std::to_string(page));
-      items.push_back(Item{I32(*c.bytes, it), I32(*c.bytes, it + 4),
-                           std::string(c.bytes->begin() + static_cast<long>(it + 9),
-                                       c.bytes->begin() + static_cast<long>(it + 9 + len))});
+    const btree_test::Page p = c.ix.ReadPage(c.k, page);
+    if (p.count > kPageCapacity) {
+      problems.push_back("page " + std::to_string(page) + " damaged");
+      return;
     }
-    bool leaf = leftmost == 0;
+    if (p.count < (root ? 1 : kPageMinimum))
+      problems.push_back("page underfull: " + std::to_string(page));
+    KeepBytes(page, p.count);
+    bool leaf = p.leftmost == 0;
     if (leaf && leafDepth < 0) leafDepth = depth;
     if (leaf && leafDepth != depth) problems.push_back("leaves at different depths");
-    if (!leaf) Walk(leftmost, depth + 1, false);
-    for (const Item& item : items) {
+    if (!leaf) Walk(p.leftmost, depth + 1, false);
+    for (const btree_test::Item& item : p.items) {
+      if (item.lengthByte > c.ix.KeyLength(c.k))
+        problems.push_back("key too long in page " + std::to_string(page));
       if ((item.child == 0) != leaf) problems.push_back("mixed leaf " + std::to_string(page));
-      Entry(item);
+      Entry(Item{item.record, item.child, item.key});
       if (!leaf && item.child != 0) Walk(item.child, depth + 1, false);
     }
   }
+
+  // The page as written: its header and its items.
+  void KeepBytes(int32_t page, uint16_t count) {
+    const int64_t at = c.ix.PageOffset(c.k, page);
+    const int64_t size =
+        kPageHeaderBytes + int64_t{count} * (c.ix.KeyLength(c.k) + kItemFixedBytes);
+    std::vector<uint8_t>& bytes = image.pages[page];
+    for (int64_t i = 0; i < size; ++i) bytes.push_back(c.ix.ByteAt(at + i));
+  }
 };
 
-KeyImage ReadKey(const std::vector<uint8_t>& ix, int64_t rowSize, int64_t slot,
-                 const std::string& what, std::vector<std::string>& problems) {
+KeyImage ReadKey(const btree_test::IndexImage& ix, int k, std::vector<std::string>& problems) {
+  const std::string what = "key " + std::to_string(k);
   KeyImage image;
-  image.header.assign(ix.begin() + slot, ix.begin() + slot + kKeyHeader);
-  int32_t pageSize = I32(ix, slot + 12);
-  KeyCtx c{&ix,
-           rowSize,
-           slot,
-           pageSize,
-           static_cast<uint8_t>((pageSize - 564) / 62),
-           ix[slot + 20] != 0};
-  int32_t allocated = I32(ix, slot + 8), root = I32(ix, slot + 16);
-  image.freeChain = Chain(I32(ix, slot), I32(ix, slot + 4), allocated, KeyLink, &c, what, problems);
-  TreeWalk walk{c, image, problems, allocated, -1, nullptr, Item{}};
-  if (root != 0) walk.Walk(root, 1, true);
+  const int64_t slot = ix.SlotOffset(k);
+  for (uint32_t i = 0; i < kKeyHeaderBytes; ++i) image.header.push_back(ix.ByteAt(slot + i));
+  const btree_test::KeyHeader h = ix.Header(k);
+  KeyCtx c{ix, k, h.duplicates != 0};
+  image.freeChain = Chain(h.firstFree, h.freeCount, h.allocated, KeyLink, &c, what, problems);
+  TreeWalk walk{c, image, problems, h.allocated, -1, nullptr, Item{}};
+  if (h.root != 0) walk.Walk(h.root, 1, true);
   for (int32_t p : image.freeChain)
     if (image.pages.count(p)) problems.push_back(what + ": page free and in the tree");
-  if (image.pages.size() + image.freeChain.size() != static_cast<size_t>(allocated))
+  if (image.pages.size() + image.freeChain.size() != static_cast<size_t>(h.allocated))
     problems.push_back(what + ": pages neither in the tree nor free");
-  if (static_cast<int32_t>(image.entries.size()) != I32(ix, slot + 22))
+  if (static_cast<int32_t>(image.entries.size()) != h.entries)
     problems.push_back(what + ": entry count differs from the tree");
   return image;
 }
@@ -191,17 +191,20 @@ FileBlockImage ReadFileBlockImage(const std::string& base, std::vector<std::stri
   }
   if (keyCount == 0) return image;
   std::vector<uint8_t> ix = ReadAll(base + ".IX");
-  int64_t rowSize = 0;
-  std::vector<int64_t> slots;
+  // Each key's length from the page size in its header, which lies where
+  // the keys before it end.
+  std::vector<int> lengths;
+  int64_t slot = 0;
   for (int k = 0; k < keyCount; ++k) {
-    slots.push_back(rowSize);
-    if (static_cast<size_t>(rowSize + kKeyHeader) > ix.size()) {
+    if (static_cast<size_t>(slot + kKeyHeaderBytes) > ix.size()) {
       problems.push_back("index file too short");
       return image;
     }
-    rowSize += I32(ix, static_cast<size_t>(rowSize) + 12);
+    const int32_t pageSize = I32(ix, static_cast<size_t>(slot) + kKeyPageSizeOffset);
+    lengths.push_back(btree_test::KeyLengthOf(pageSize));
+    slot += pageSize;
   }
-  for (int k = 0; k < keyCount; ++k)
-    image.keys.push_back(ReadKey(ix, rowSize, slots[k], "key " + std::to_string(k + 1), problems));
+  const btree_test::IndexImage index(std::move(ix), lengths);
+  for (int k = 1; k <= keyCount; ++k) image.keys.push_back(ReadKey(index, k, problems));
   return image;
 }

@@ -1,4 +1,4 @@
-#include "tests/isam/btree/index_image.h"
+#include "tests/support/index_image.h"
 
 #include <algorithm>
 #include <fstream>
@@ -132,6 +132,9 @@ IndexImage::IndexImage(const std::string& fileName, std::vector<int> keyLengths)
   bytes_.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
   loaded_ = true;
 }
+
+IndexImage::IndexImage(std::vector<uint8_t> bytes, std::vector<int> keyLengths)
+    : lengths_(std::move(keyLengths)), bytes_(std::move(bytes)), loaded_(true) {}
 
 int32_t IndexImage::RowSize() const {
   return SlotOffset(KeyCount() + 1);

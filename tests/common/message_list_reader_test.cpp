@@ -6,7 +6,7 @@
 #include <sstream>
 #include <vector>
 
-#include "tests/common/messages/console_capture.h"
+#include "tests/common/console_capture.h"
 
 namespace {
 

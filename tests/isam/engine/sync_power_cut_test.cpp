@@ -16,8 +16,8 @@
 #include "isam/dos/error_numbers.h"
 #include "platform/dos_file.h"
 #include "platform/fault_injection.h"
-#include "tests/isam/journal/fileblock_image.h"
 #include "tests/support/engine_fixture.h"
+#include "tests/support/fileblock_image.h"
 
 namespace {
 

@@ -17,8 +17,15 @@ constexpr uint16_t kPageCapacity = 62;
 constexpr uint16_t kPageMinimum = 31;
 constexpr int32_t kEndOfChain = -1;
 
+// A page slot: the page header, 62 items of L + 9 bytes, and the room the
+// layout leaves after them.
+constexpr int32_t kPageSlotFixed = 564;
 constexpr int32_t PageSizeOf(int keyLength) {
-  return 62 * keyLength + 564;
+  return kPageCapacity * keyLength + kPageSlotFixed;
+}
+// The key length L of a page size.
+constexpr uint8_t KeyLengthOf(int32_t pageSize) {
+  return static_cast<uint8_t>((pageSize - kPageSlotFixed) / kPageCapacity);
 }
 
 struct KeyHeader {
@@ -49,6 +56,8 @@ class IndexImage {
  public:
   // Reads the whole file; keyLengths[k - 1] is key k's length.
   IndexImage(const std::string& fileName, std::vector<int> keyLengths);
+  // The file's bytes as given, with no file to save them to.
+  IndexImage(std::vector<uint8_t> bytes, std::vector<int> keyLengths);
 
   bool Loaded() const { return loaded_; }
   size_t Size() const { return bytes_.size(); }
