@@ -1,0 +1,314 @@
+// The promises of isam/isam.h, one row of calls each, driven through the
+// public interface alone: a row names the promise it holds the engine to,
+// so that a sentence of the header that stops being true fails by name.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "isam/isam.h"
+#include "platform/fault_injection.h"
+#include "tests/support/engine_fixture.h"
+
+namespace {
+
+constexpr int32_t kRecLen = 32;
+constexpr uint8_t kUnique = 1, kDups = 2;  // the key numbers of the fileblock "DB"
+
+struct Row {
+  const char* promise;
+  std::function<void(FileBlock& fb)> run;  // `fb` is "DB" open, plain
+};
+
+void PrintTo(const Row& row, std::ostream* os) {
+  *os << row.promise;
+}
+
+std::vector<uint8_t> Record(char fill) {
+  return std::vector<uint8_t>(kRecLen, uint8_t(fill));
+}
+
+int32_t Insert(FileBlock fb, char fill) {
+  int32_t n = -1;
+  std::vector<uint8_t> r = Record(fill);
+  BTInsertRecord(fb, n, r.data());
+  EXPECT_TRUE(IsamSucceeded) << IsamErrorNum;
+  return n;
+}
+
+void OpenDb(FileBlock& fb, bool journaled, bool shared = false) {
+  if (fb != nullptr) BTCloseFileBlock(fb);
+  BTOpenFileBlock(fb, "DB", false, false, journaled, shared);
+  ASSERT_TRUE(IsamSucceeded) << IsamErrorNum;
+}
+
+int32_t Locate(FileBlock fb, uint8_t key, const std::string& s) {
+  int32_t n = -1;
+  BTLocateKey(fb, key, n, s);
+  return n;
+}
+
+// The error of the last call, 0 for success.
+int16_t Error() {
+  return IsamSucceeded ? int16_t{0} : IsamErrorNum;
+}
+
+const Row kRows[] = {
+    {"InitTwice",
+     [](FileBlock&) {
+       EXPECT_EQ(BTInitIsam(0, IsamMinimalPool, 8), 0);
+       EXPECT_EQ(Error(), IsamErrInitTwice);
+     }},
+    {"ReleaseThenEveryCallFailsNotStarted",
+     [](FileBlock& fb) {
+       BTReleaseIsam();
+       EXPECT_EQ(Error(), 0) << "the open fileblock closed with it";
+       fb = nullptr;
+       EXPECT_EQ(BTLiveRecordCount(nullptr), 0);
+       EXPECT_EQ(Error(), IsamErrNotInitialised);
+       BTReleaseIsam();
+       EXPECT_EQ(Error(), IsamErrNotInitialised);
+       EXPECT_EQ(BTInitIsam(0, IsamMinimalPool, 8), 8) << "started again for the tear-down";
+     }},
+    {"NoSuchNetworkTypeOrStation",
+     [](FileBlock& fb) {
+       BTCloseFileBlock(fb);
+       BTReleaseIsam();
+       EXPECT_EQ(BTInitIsam(9, IsamMinimalPool, 8), 0);
+       EXPECT_EQ(Error(), IsamErrBadNetType);
+       IsamStationNumber = 51;
+       EXPECT_EQ(BTInitIsam(2, IsamMinimalPool, 8), 0);
+       EXPECT_EQ(Error(), IsamErrBadNetType);
+       IsamStationNumber = 0;
+       EXPECT_EQ(BTInitIsam(0, IsamMinimalPool, 8), 8);
+     }},
+    {"NoOpenFileblockHandle",
+     [](FileBlock&) {
+       int32_t length = 9;
+       uint16_t keys = 9;
+       BTFileBlockLayout(nullptr, length, keys);
+       EXPECT_EQ(Error(), IsamErrBadHandleMagic);
+       EXPECT_EQ(length, 0);
+       EXPECT_EQ(keys, 0);
+       EXPECT_EQ(BTLiveRecordCount(nullptr), 0);
+       EXPECT_EQ(Error(), IsamErrBadHandleMagic);
+     }},
+    {"KeyNumberOutsideTheKeys",
+     [](FileBlock& fb) {
+       for (uint16_t key : {0, 3}) {
+         BTInsertKey(fb, key, 1, "A");
+         EXPECT_EQ(Error(), IsamErrBadKeyNumber) << key;
+         EXPECT_EQ(Locate(fb, uint8_t(key), "A"), -1) << "nothing set";
+         EXPECT_EQ(Error(), IsamErrBadKeyNumber) << key;
+         BTEraseKey(fb, key, 1, "A");
+         EXPECT_EQ(Error(), IsamErrBadKeyNumber) << key;
+         BTResetKeyPath(fb, key);
+         EXPECT_EQ(Error(), IsamErrBadKeyNumber) << key;
+       }
+     }},
+    {"CreateRefusesBadLayoutsAndLeavesNothing",
+     [](FileBlock&) {
+       std::vector<IsamKeyDef> defs = KeyDefs({10});
+       BTCreateFileBlock("BAD", 20, 1, defs.data());
+       EXPECT_EQ(Error(), IsamErrRecordTooShort);
+       BTCreateFileBlock("BAD", kRecLen, 101, KeyDefs(std::vector<uint8_t>(100, 5)).data());
+       EXPECT_EQ(Error(), IsamErrTooManyKeys);
+       for (uint8_t length : {0, 31}) {
+         BTCreateFileBlock("BAD", kRecLen, 1, KeyDefs({length}).data());
+         EXPECT_EQ(Error(), IsamErrBadKeyLength) << int(length);
+       }
+       BTCreateFileBlock("NOFOLDER/BAD", kRecLen, 1, defs.data());
+       EXPECT_EQ(Error(), IsamErrPathNotFound);
+       EXPECT_FALSE(std::filesystem::exists("BAD.DAT"));
+       EXPECT_FALSE(std::filesystem::exists("BAD.IX"));
+     }},
+    {"OpenFailureLeavesTheHandle",
+     [](FileBlock& fb) {
+       FileBlock other = fb;
+       BTOpenFileBlock(other, "NONE", false, false, false, false);
+       EXPECT_EQ(Error(), IsamErrFileNotFound);
+       EXPECT_EQ(other, fb);
+       BTCloseFileBlock(fb);
+       EXPECT_EQ(fb, nullptr) << "close clears the handle";
+       std::filesystem::remove("DB.IX");
+       BTOpenFileBlock(fb, "DB", false, false, false, false);
+       EXPECT_EQ(Error(), IsamErrMustRebuild) << "index file missing";
+       EXPECT_EQ(fb, nullptr);
+     }},
+    {"LayoutAsTheHeaderGaveIt",
+     [](FileBlock& fb) {
+       int32_t length = 0;
+       uint16_t keys = 0;
+       BTFileBlockLayout(fb, length, keys);
+       EXPECT_EQ(Error(), 0);
+       EXPECT_EQ(length, kRecLen);
+       EXPECT_EQ(keys, 2);
+     }},
+    {"InsertReadRewriteEraseAndReuse",
+     [](FileBlock& fb) {
+       EXPECT_EQ(Insert(fb, 'a'), 1);
+       EXPECT_EQ(Insert(fb, 'b'), 2);
+       EXPECT_EQ(Insert(fb, 'c'), 3);
+       BTEraseRecord(fb, 2);
+       EXPECT_EQ(Error(), 0);
+       EXPECT_EQ(BTLiveRecordCount(fb), 2);
+       EXPECT_EQ(Insert(fb, 'd'), 2) << "a free number first";
+       std::vector<uint8_t> r = Record('e'), back(kRecLen);
+       BTRewriteRecord(fb, 3, r.data(), false);
+       BTReadRecord(fb, 3, back.data(), false);
+       EXPECT_EQ(back, r);
+       BTReadRecord(fb, 2, back.data(), false);
+       EXPECT_EQ(back, Record('d'));
+       EXPECT_EQ(BTLiveRecordCount(fb), 3);
+       BTRewriteRecord(fb, 0, r.data(), false);
+       EXPECT_EQ(Error(), IsamErrRewriteRecordZero);
+       BTEraseRecord(fb, 0);
+       EXPECT_EQ(Error(), IsamErrEraseRecordZero);
+       EXPECT_EQ(BTLiveRecordCount(fb), 3);
+     }},
+    {"FailedJournaledInsertKeepsTheRecordNumber",
+     [](FileBlock& fb) {
+       OpenDb(fb, true);
+       Insert(fb, 'a');
+       platform::ArmFault("w2:29@DB.DAT");  // the header's write-through
+       int32_t n = 77;
+       std::vector<uint8_t> r = Record('b');
+       BTInsertRecord(fb, n, r.data());
+       platform::ArmFault("");
+       EXPECT_EQ(Error(), IsamErrInsertRolledBack);
+       EXPECT_EQ(n, 77);
+       EXPECT_EQ(BTLiveRecordCount(fb), 1);
+     }},
+    {"InsertKeyErrors",
+     [](FileBlock& fb) {
+       BTInsertKey(fb, kUnique, 1, std::string(11, 'K'));
+       EXPECT_EQ(Error(), IsamErrKeyTooLong);
+       BTInsertKey(fb, kUnique, 1, "SMITH");
+       EXPECT_EQ(Error(), 0);
+       BTInsertKey(fb, kUnique, 2, "SMITH");
+       EXPECT_EQ(Error(), IsamErrDuplicateKey) << "unique: the key at all";
+       BTInsertKey(fb, kDups, 1, "SMITH");
+       BTInsertKey(fb, kDups, 2, "SMITH");
+       EXPECT_EQ(Error(), 0) << "duplicates of other records";
+       BTInsertKey(fb, kDups, 2, "SMITH");
+       EXPECT_EQ(Error(), IsamErrDuplicateKey) << "duplicates: key and record";
+     }},
+    {"LocateFindsTheFirstOfDuplicatesAndCutsTo30",
+     [](FileBlock& fb) {
+       for (int32_t n : {5, 3, 9}) BTInsertKey(fb, kDups, n, "JONES");
+       EXPECT_EQ(Locate(fb, kDups, "JONES"), 3);
+       EXPECT_EQ(Error(), 0);
+       BTInsertKey(fb, kUnique, 4, "SMITH");
+       EXPECT_EQ(Locate(fb, kUnique, "SMITH"), 4);
+       BTCloseFileBlock(fb);
+       BTCreateFileBlock("LONG", kRecLen, 1, KeyDefs({30}).data());
+       BTOpenFileBlock(fb, "LONG", false, false, false, false);
+       BTInsertKey(fb, 1, 6, std::string(30, 'L'));
+       EXPECT_EQ(Locate(fb, 1, std::string(30, 'L') + "TAIL"), 6);
+       EXPECT_EQ(Error(), 0);
+     }},
+    {"LocateOfNoSuchKey",
+     [](FileBlock& fb) {
+       BTInsertKey(fb, kUnique, 4, "M");
+       BTInsertKey(fb, kDups, 7, "M");
+       EXPECT_EQ(Locate(fb, kUnique, "A"), 0) << "unique keys";
+       EXPECT_EQ(Error(), IsamErrKeyNotFound);
+       EXPECT_EQ(Locate(fb, kDups, "A"), 7) << "duplicates: the next key's record";
+       EXPECT_EQ(Error(), IsamErrKeyNotFound);
+       EXPECT_EQ(Locate(fb, kDups, "Z"), 0) << "duplicates: past the last key";
+       EXPECT_EQ(Error(), IsamErrKeyNotFound);
+     }},
+    {"EraseKeyOfUniqueKeysIgnoresTheRecord",
+     [](FileBlock& fb) {
+       BTInsertKey(fb, kUnique, 1, "SMITH");
+       BTEraseKey(fb, kUnique, 99, "SMITH");
+       EXPECT_EQ(Error(), 0);
+       EXPECT_EQ(Locate(fb, kUnique, "SMITH"), 0);
+       BTEraseKey(fb, kUnique, 1, "SMITH");
+       EXPECT_EQ(Error(), IsamErrEraseKeyNotFound);
+     }},
+    {"EraseKeyOfDuplicatesTakesThatRecordsEntry",
+     [](FileBlock& fb) {
+       BTInsertKey(fb, kDups, 1, "SMITH");
+       BTInsertKey(fb, kDups, 2, "SMITH");
+       BTEraseKey(fb, kDups, 99, "SMITH");
+       EXPECT_EQ(Error(), IsamErrEraseKeyNotFound);
+       BTEraseKey(fb, kDups, 1, "SMITH");
+       EXPECT_EQ(Error(), 0);
+       EXPECT_EQ(Locate(fb, kDups, "SMITH"), 2);
+     }},
+    {"SyncOfAPlainFileblockCommits",
+     [](FileBlock& fb) {
+       Insert(fb, 'a');
+       platform::ArmFault("c999999:29");  // counts the commits, fails none
+       BTSyncFileBlock(fb);
+       EXPECT_EQ(Error(), 0);
+       EXPECT_GT(platform::FaultCount(), 0u);
+       platform::ArmFault("");
+     }},
+    {"SyncOfAJournaledFileblockAloneDoesNothing",
+     [](FileBlock& fb) {
+       OpenDb(fb, true);
+       Insert(fb, 'a');
+       platform::ArmFault("a999999:29");  // counts every file call
+       BTSyncFileBlock(fb);
+       EXPECT_EQ(Error(), 0);
+       EXPECT_EQ(platform::FaultCount(), 0u);
+       platform::ArmFault("");
+     }},
+    {"SyncOfAJournaledFileblockSharedCommitsWhatWasWritten",
+     [](FileBlock& fb) {
+       BTCloseFileBlock(fb);
+       BTReleaseIsam();
+       IsamStationNumber = 1;
+       ASSERT_EQ(BTInitIsam(2, IsamMinimalPool, 8), 8);
+       OpenDb(fb, true, true);
+       platform::ArmFault("a999999:29");
+       BTSyncFileBlock(fb);
+       EXPECT_EQ(Error(), 0);
+       EXPECT_EQ(platform::FaultCount(), 0u) << "not locked: nothing";
+       BTLockFileBlock(fb);
+       ASSERT_EQ(Error(), 0);
+       Insert(fb, 'a');
+       platform::ArmFault("c999999:29");
+       BTSyncFileBlock(fb);
+       EXPECT_EQ(Error(), 0);
+       EXPECT_GT(platform::FaultCount(), 0u) << "locked: the written files committed";
+       platform::ArmFault("");
+     }},
+};
+
+class ContractTest : public EngineTest, public ::testing::WithParamInterface<Row> {
+ protected:
+  void SetUp() override {
+    EngineTest::SetUp();
+    std::vector<IsamKeyDef> defs = KeyDefs({10, 10});
+    defs[kDups - 1].AllowDuplicates = 1;
+    BTCreateFileBlock("DB", kRecLen, 2, defs.data());
+    ASSERT_TRUE(IsamSucceeded) << IsamErrorNum;
+    BTOpenFileBlock(fb_, "DB", false, false, false, false);
+    ASSERT_TRUE(IsamSucceeded) << IsamErrorNum;
+  }
+  void TearDown() override {
+    platform::ArmFault("");
+    if (fb_ != nullptr) BTCloseFileBlock(fb_);
+    EngineTest::TearDown();
+    IsamStationNumber = 0;
+  }
+  FileBlock fb_ = nullptr;
+};
+
+TEST_P(ContractTest, Holds) {
+  GetParam().run(fb_);
+}
+
+INSTANTIATE_TEST_SUITE_P(IsamHeader, ContractTest, ::testing::ValuesIn(kRows),
+                         [](const ::testing::TestParamInfo<Row>& row) {
+                           return std::string(row.param.promise);
+                         });
+
+}  // namespace
