@@ -58,7 +58,7 @@ uint8_t NetworkTypeSetting() {
 namespace {
 
 // Bit 30: the minimal pool, and no further bytes of normal memory kept free.
-constexpr int32_t kMinimalPool = 0x40000000;
+constexpr int32_t kMinimalPool = IsamMinimalPool;
 constexpr uint16_t kEmsBufferLimit = 8;
 
 bool onNetwork = false;

@@ -119,7 +119,8 @@ void Rebuild(RecordKind kind, const std::string& report, Plan& plan, std::ostrea
         ++plan.tooLong;
         out << "rebuild: " << Whose(it->second, it->first) << ": key " << k << " \"" << key
             << "\" is longer than " << int{shapes[k - 1].length}
-            << " characters; the final rebuild would stop with IsamErrorNum = 10125\n";
+            << " characters; the final rebuild would stop with IsamErrorNum = " +
+                   std::to_string(IsamErrKeyTooLong) + "\n";
         return;
       }
       auto [earlier, first] = seen.emplace(key, it->first);

@@ -11,7 +11,7 @@
 namespace isamtool {
 namespace {
 
-constexpr int32_t kMinimalPool = 0x40000000;  // 8 page buffers, nothing reserved
+constexpr int32_t kMinimalPool = IsamMinimalPool;  // 8 page buffers, nothing reserved
 constexpr uint16_t kNoEmsBuffers = 0;
 constexpr bool kDenyNone = true;
 constexpr bool kReadOnly = true;
