@@ -152,10 +152,13 @@ int32_t BTInitIsam(uint8_t netType, int32_t reserveBytes, uint16_t emsBufferLimi
 // of the closes (the first one).
 void BTReleaseIsam();
 
-// Creates the data file and, with keys, the index file of a fileblock,
-// replacing files of those names; `name` is the data file's name, or
-// "data;index" for an index file of another name. Nothing stays behind
-// after a failure.
+// Creates the data file and, with keys, the index file of a new, empty
+// fileblock; `name` is the data file's name, or "data;index" for an index
+// file of another name. No data, index or saved file that exists is
+// replaced: the create fails with 10140 (IsamDosCode 80, the file exists)
+// and leaves them as they are, except over a data file too short to hold a
+// record with no saved file beside it, which is made anew with its index.
+// Nothing stays behind after a failure.
 // The files are replaced only under the rebuild lock, never while another
 // station has the fileblock open or rebuilds it.
 // Errors: 10330 another station has the fileblock open or rebuilds it (the

@@ -3,6 +3,7 @@
 // so that a sentence of the header that stops being true fails by name.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -11,8 +12,10 @@
 #include <vector>
 
 #include "isam/isam.h"
+#include "platform/dos_file.h"
 #include "platform/fault_injection.h"
 #include "tests/support/engine_fixture.h"
+#include "tests/support/files.h"
 
 namespace {
 
@@ -28,8 +31,11 @@ void PrintTo(const Row& row, std::ostream* os) {
   *os << row.promise;
 }
 
+// A live record: its first four bytes, its status, are 0.
 std::vector<uint8_t> Record(char fill) {
-  return std::vector<uint8_t>(kRecLen, uint8_t(fill));
+  std::vector<uint8_t> r(kRecLen, uint8_t(fill));
+  std::fill(r.begin(), r.begin() + 4, uint8_t{0});
+  return r;
 }
 
 int32_t Insert(FileBlock fb, char fill) {
@@ -56,6 +62,13 @@ int32_t Locate(FileBlock fb, uint8_t key, const std::string& s) {
 int16_t Error() {
   return IsamSucceeded ? int16_t{0} : IsamErrorNum;
 }
+
+// The key of a record for a rebuild, for either key: its fill.
+std::string FillOf(const void* record, int16_t) {
+  return std::string(1, static_cast<const char*>(record)[4]);
+}
+
+void NoProgress(int16_t, int32_t, int32_t, const void*, uint16_t) {}
 
 const Row kRows[] = {
     {"InitTwice",
@@ -279,6 +292,108 @@ const Row kRows[] = {
        EXPECT_EQ(Error(), 0);
        EXPECT_GT(platform::FaultCount(), 0u) << "locked: the written files committed";
        platform::ArmFault("");
+     }},
+    {"StartClearsTheProgressProcedure",
+     [](FileBlock& fb) {
+       BTCloseFileBlock(fb);
+       BTReleaseIsam();
+       IsamProgressProc = NoProgress;
+       EXPECT_EQ(BTInitIsam(0, IsamMinimalPool, 8), 8) << "8 normal buffers, none expanded";
+       EXPECT_EQ(IsamProgressProc, nullptr);
+     }},
+    {"CreateReplacesNoFileblockThatHoldsRecords",
+     [](FileBlock& fb) {
+       Insert(fb, 'a');
+       BTCloseFileBlock(fb);
+       const std::string data = halbtest::ReadFile("DB.DAT"), index = halbtest::ReadFile("DB.IX");
+       BTCreateFileBlock("DB", kRecLen, 1, KeyDefs({10}).data());
+       EXPECT_EQ(Error(), IsamErrDos);
+       EXPECT_EQ(IsamDosCode, platform::kDosFileExists);
+       EXPECT_EQ(halbtest::ReadFile("DB.DAT"), data);
+       EXPECT_EQ(halbtest::ReadFile("DB.IX"), index);
+       std::filesystem::resize_file("DB.DAT", 4);  // too short for a record
+       BTCreateFileBlock("DB", kRecLen, 1, KeyDefs({10}).data());
+       EXPECT_EQ(Error(), 0) << "made anew";
+       OpenDb(fb, false);
+       int32_t length = 0;
+       uint16_t keys = 0;
+       BTFileBlockLayout(fb, length, keys);
+       EXPECT_EQ(keys, 1);
+       EXPECT_EQ(BTLiveRecordCount(fb), 0);
+     }},
+    {"InsertRecordLeavesTheIndexes",
+     [](FileBlock& fb) {
+       Insert(fb, 'a');
+       EXPECT_EQ(Locate(fb, kUnique, "a"), 0);
+       EXPECT_EQ(Error(), IsamErrKeyNotFound);
+     }},
+    {"ReadOnlyRefusesChanges",
+     [](FileBlock& fb) {
+       Insert(fb, 'a');
+       BTCloseFileBlock(fb);
+       BTOpenFileBlock(fb, "DB", true, false, false, false);
+       ASSERT_EQ(Error(), 0);
+       int32_t n = 0;
+       std::vector<uint8_t> r = Record('b');
+       BTInsertRecord(fb, n, r.data());
+       EXPECT_EQ(Error(), IsamErrDosReadOnlyOrShared);
+       EXPECT_EQ(n, 0);
+       BTReadRecord(fb, 1, r.data(), false);
+       EXPECT_EQ(r, Record('a'));
+     }},
+    {"LockOfAFileblockNotSharedDoesNothing",
+     [](FileBlock& fb) {
+       platform::ArmFault("a999999:29");
+       BTLockFileBlock(fb);
+       EXPECT_EQ(Error(), 0);
+       EXPECT_EQ(platform::FaultCount(), 0u);
+       platform::ArmFault("");
+     }},
+    {"SharedChangesNeedTheLock",
+     [](FileBlock& fb) {
+       BTCloseFileBlock(fb);
+       BTReleaseIsam();
+       IsamStationNumber = 1;
+       ASSERT_EQ(BTInitIsam(2, IsamMinimalPool, 8), 8);
+       OpenDb(fb, false, true);
+       int32_t n = 0;
+       std::vector<uint8_t> r = Record('a');
+       BTInsertRecord(fb, n, r.data());
+       EXPECT_EQ(Error(), IsamErrNotLocked);
+       BTLockFileBlock(fb);
+       ASSERT_EQ(Error(), 0);
+       EXPECT_EQ(Insert(fb, 'a'), 1);
+       BTCloseFileBlock(fb);
+       OpenDb(fb, false, true);
+       r = Record('b');
+       BTRewriteRecord(fb, 1, r.data(), false);
+       EXPECT_EQ(Error(), IsamErrNotLocked);
+       BTRewriteRecord(fb, 1, r.data(), true);
+       EXPECT_EQ(Error(), 0) << "noLockCheck";
+       BTReadRecord(fb, 1, r.data(), true);
+       EXPECT_EQ(r, Record('b'));
+     }},
+    {"RegenerateRebuildsTheKeysAndRemovesRepeats",
+     [](FileBlock& fb) {
+       for (char c : {'a', 'b', 'a'}) Insert(fb, c);
+       BTCloseFileBlock(fb);
+       std::vector<IsamKeyDef> defs = KeyDefs({10, 10});
+       defs[kDups - 1].AllowDuplicates = 1;
+       BTRegenerateDefault("DB", kRecLen, 2, defs.data(), FillOf);
+       ASSERT_EQ(Error(), 0);
+       EXPECT_FALSE(std::filesystem::exists("DB.SAV")) << "deleted once copied";
+       EXPECT_TRUE(std::filesystem::exists("DB.MSG")) << "the repeat reported";
+       OpenDb(fb, false);
+       EXPECT_EQ(BTLiveRecordCount(fb), 2);
+       EXPECT_EQ(Locate(fb, kUnique, "a"), 1);
+       EXPECT_EQ(Locate(fb, kDups, "b"), 2);
+       BTCloseFileBlock(fb);
+       IsamProgressProc = [](int16_t, int32_t, int32_t, const void*, uint16_t) {
+         IsamSucceeded = false;
+       };
+       BTRegenerateDefault("DB", kRecLen, 2, defs.data(), FillOf);
+       IsamProgressProc = nullptr;
+       EXPECT_EQ(Error(), IsamErrProgressStopped);
      }},
 };
 
