@@ -30,87 +30,134 @@ extern int16_t IsamDosCode;
 extern uint16_t IsamDosCall;
 extern uint16_t IsamStationNumber;  // set before BTInitIsam for network type 2
 
-// Added to BTInitIsam's reserveBytes: take the smallest pool of page buffers
-// (8), whatever memory is left.
+// Added to BTInitIsam's reserveBytes: take at most the smallest pool of
+// page buffers (8, expanded-memory ones counted), however much memory is
+// left after the rest of reserveBytes.
 inline constexpr int32_t IsamMinimalPool = 0x40000000;
 
-// Every error number the engine reports in IsamErrorNum.
-inline constexpr int16_t IsamErrIoBase = 9500;  // + n: I/O error n of the program's own file layer
-inline constexpr int16_t IsamErrPathNotFound = 9900;    // create: the folder does not exist
-inline constexpr int16_t IsamErrTooManyFiles = 9901;    // no file handle left
-inline constexpr int16_t IsamErrFileNotFound = 9903;    // open: no data file
-inline constexpr int16_t IsamErrBadHandle = 9904;       // a DOS call on a handle that is not open
-inline constexpr int16_t IsamErrBadAccessCode = 9908;   // a DOS open with an unknown access code
-inline constexpr int16_t IsamErrTooFewBuffers = 10000;  // BTInitIsam: too few page buffers
-inline constexpr int16_t IsamErrInsertRolledBack =
-    10001;  // BTInsertRecord: a journaled insert was rolled back
-inline constexpr int16_t IsamErrEraseRolledBack =
-    10002;  // BTEraseRecord: a journaled erase was rolled back
-inline constexpr int16_t IsamErrInsertKeyRolledBack =
-    10003;  // BTInsertKey: a journaled insert was rolled back
-inline constexpr int16_t IsamErrEraseKeyRolledBack =
-    10004;  // BTEraseKey: a journaled erase was rolled back
-inline constexpr int16_t IsamErrMustRebuild = 10010;     // open: damaged or left in use
-inline constexpr int16_t IsamErrRecordTooShort = 10020;  // a record length below 21
-inline constexpr int16_t IsamErrNoDescriptorMemory =
-    10030;                                             // too little memory for the key descriptions
-inline constexpr int16_t IsamErrTooManyKeys = 10050;   // create: more than 100 keys
-inline constexpr int16_t IsamErrBadKeyLength = 10055;  // create: a key length outside 1 to 30
-inline constexpr int16_t IsamErrHeaderTooManyKeys = 10060;  // open: a header of more than 100 keys
-inline constexpr int16_t IsamErrShortRead = 10070;          // a short read
-inline constexpr int16_t IsamErrShortWrite = 10075;         // a full disk or a file-size limit
-inline constexpr int16_t IsamErrNotOpen = 10080;            // a file of the fileblock is not open
-inline constexpr int16_t IsamErrNoCreateMemory = 10090;     // create: too little memory
-inline constexpr int16_t IsamErrNoOpenMemory = 10100;       // open: too little memory
-inline constexpr int16_t IsamErrDriveNotReady = 10110;      // the drive is not ready
-inline constexpr int16_t IsamErrPageSizeKeyLength =
-    10120;  // open: a page size that fits no key length
-inline constexpr int16_t IsamErrPageSizeUneven =
-    10121;                                           // open: a page size that is not whole entries
-inline constexpr int16_t IsamErrKeyTooLong = 10125;  // a key longer than its key's length
-inline constexpr int16_t IsamErrRewriteRecordZero = 10130;  // BTRewriteRecord: record number 0
-inline constexpr int16_t IsamErrEraseRecordZero = 10135;    // BTEraseRecord: record number 0
-inline constexpr int16_t IsamErrDos = 10140;  // another DOS failure (IsamDosCode holds its code)
-inline constexpr int16_t IsamErrSharedCommit = 10150;    // a commit failed on a shared file
-inline constexpr int16_t IsamErrCloseFailed = 10160;     // close: a write or close failed
-inline constexpr int16_t IsamErrBadKeyNumber = 10164;    // a key number outside 1 to the key count
-inline constexpr int16_t IsamErrRollbackFailed = 10180;  // a journal could not be replayed
-inline constexpr int16_t IsamErrKeyNotFound = 10200;     // BTLocateKey found no such key
-inline constexpr int16_t IsamErrEraseKeyNotFound = 10220;  // BTEraseKey: no such key
-inline constexpr int16_t IsamErrDuplicateKey = 10230;      // BTInsertKey: key and record there
-inline constexpr int16_t IsamErrNoMoreKeys = 10250;        // the end of the keys
-inline constexpr int16_t IsamErrPathLost = 10255;          // the key path is lost
-inline constexpr int16_t IsamErrBadNetType = 10310;        // BTInitIsam: no such network type
-inline constexpr int16_t IsamErrNetShutDown =
-    10315;  // BTReleaseIsam: the network did not shut down
-inline constexpr int16_t IsamErrCloseUnlock = 10322;   // close: the lock could not be released
-inline constexpr int16_t IsamErrLockBusy = 10330;      // lock, create, rebuild: another station
-inline constexpr int16_t IsamErrUnlockFailed = 10340;  // an unlock failed
-inline constexpr int16_t IsamErrReadUnlockFailed =
-    10341;  // a temporary read lock could not be released
-inline constexpr int16_t IsamErrOpenUnlockFailed = 10342;  // open: an unlock failed
-inline constexpr int16_t IsamErrInUseElsewhere = 10355;    // open: in use by another station
-inline constexpr int16_t IsamErrNoNetMemory = 10356;  // open: too little memory for the network
-inline constexpr int16_t IsamErrDosReadOnlyOrShared =
-    10397;  // a DOS failure on a read-only or shared fileblock
-inline constexpr int16_t IsamErrNotLocked = 10398;  // a change to a shared fileblock not locked
-inline constexpr int16_t IsamErrReadLockFailed = 10399;  // a temporary read lock could not be taken
-inline constexpr int16_t IsamErrRebuildRename =
-    10410;  // rebuild: the data file cannot be renamed away
-inline constexpr int16_t IsamErrRebuildMemory =
-    10411;  // rebuild: too little memory for the records
-inline constexpr int16_t IsamErrRebuildRecordLength =
-    10412;                                           // rebuild: a record length above 65535
-inline constexpr int16_t IsamErrCopyMemory = 10420;  // rebuild: too little memory to copy
-inline constexpr int16_t IsamErrReadOnlyRollback =
-    10430;  // a read-only open would have to roll back
-inline constexpr int16_t IsamErrReadOnlyDia =
-    10440;  // a read-only open would have to write the DIA file
-inline constexpr int16_t IsamErrBadHandleMagic = 10445;   // `fb` is no open fileblock
-inline constexpr int16_t IsamErrInitTwice = 10450;        // BTInitIsam: already started
-inline constexpr int16_t IsamErrNotInitialised = 10455;   // the engine is not started
-inline constexpr int16_t IsamErrProgressStopped = 10460;  // rebuild: IsamProgressProc stopped it
-inline constexpr int16_t IsamErrNotImplemented = 10499;   // an operation of a later release
+// Every error number the engine reports in IsamErrorNum, with when.
+// + n: I/O error n of the program's own file layer
+inline constexpr int16_t IsamErrIoBase = 9500;
+// create: the folder does not exist
+inline constexpr int16_t IsamErrPathNotFound = 9900;
+// no file handle left
+inline constexpr int16_t IsamErrTooManyFiles = 9901;
+// open: no data file
+inline constexpr int16_t IsamErrFileNotFound = 9903;
+// a DOS call on a handle that is not open
+inline constexpr int16_t IsamErrBadHandle = 9904;
+// a DOS open with an unknown access code
+inline constexpr int16_t IsamErrBadAccessCode = 9908;
+// BTInitIsam: too few page buffers
+inline constexpr int16_t IsamErrTooFewBuffers = 10000;
+// BTInsertRecord: a journaled insert was rolled back
+inline constexpr int16_t IsamErrInsertRolledBack = 10001;
+// BTEraseRecord: a journaled erase was rolled back
+inline constexpr int16_t IsamErrEraseRolledBack = 10002;
+// BTInsertKey: a journaled insert was rolled back
+inline constexpr int16_t IsamErrInsertKeyRolledBack = 10003;
+// BTEraseKey: a journaled erase was rolled back
+inline constexpr int16_t IsamErrEraseKeyRolledBack = 10004;
+// open: damaged or left in use
+inline constexpr int16_t IsamErrMustRebuild = 10010;
+// a record length below 21
+inline constexpr int16_t IsamErrRecordTooShort = 10020;
+// too little memory for the key descriptions
+inline constexpr int16_t IsamErrNoDescriptorMemory = 10030;
+// create: more than 100 keys
+inline constexpr int16_t IsamErrTooManyKeys = 10050;
+// create: a key length outside 1 to 30
+inline constexpr int16_t IsamErrBadKeyLength = 10055;
+// open: a header of more than 100 keys
+inline constexpr int16_t IsamErrHeaderTooManyKeys = 10060;
+// a short read
+inline constexpr int16_t IsamErrShortRead = 10070;
+// a full disk or a file-size limit
+inline constexpr int16_t IsamErrShortWrite = 10075;
+// a file of the fileblock is not open
+inline constexpr int16_t IsamErrNotOpen = 10080;
+// create: too little memory
+inline constexpr int16_t IsamErrNoCreateMemory = 10090;
+// open: too little memory
+inline constexpr int16_t IsamErrNoOpenMemory = 10100;
+// the drive is not ready
+inline constexpr int16_t IsamErrDriveNotReady = 10110;
+// open: a page size that fits no key length
+inline constexpr int16_t IsamErrPageSizeKeyLength = 10120;
+// open: a page size that is not whole entries
+inline constexpr int16_t IsamErrPageSizeUneven = 10121;
+// a key longer than its key's length
+inline constexpr int16_t IsamErrKeyTooLong = 10125;
+// BTRewriteRecord: record number 0
+inline constexpr int16_t IsamErrRewriteRecordZero = 10130;
+// BTEraseRecord: record number 0
+inline constexpr int16_t IsamErrEraseRecordZero = 10135;
+// another DOS failure (IsamDosCode holds its code)
+inline constexpr int16_t IsamErrDos = 10140;
+// a commit failed on a shared file
+inline constexpr int16_t IsamErrSharedCommit = 10150;
+// close: a write or close failed
+inline constexpr int16_t IsamErrCloseFailed = 10160;
+// a key number outside 1 to the key count
+inline constexpr int16_t IsamErrBadKeyNumber = 10164;
+// a journal could not be replayed
+inline constexpr int16_t IsamErrRollbackFailed = 10180;
+// BTLocateKey found no such key
+inline constexpr int16_t IsamErrKeyNotFound = 10200;
+// BTEraseKey: no such key
+inline constexpr int16_t IsamErrEraseKeyNotFound = 10220;
+// BTInsertKey: key and record there
+inline constexpr int16_t IsamErrDuplicateKey = 10230;
+// the end of the keys
+inline constexpr int16_t IsamErrNoMoreKeys = 10250;
+// the key path is lost
+inline constexpr int16_t IsamErrPathLost = 10255;
+// BTInitIsam: no such network type
+inline constexpr int16_t IsamErrBadNetType = 10310;
+// BTReleaseIsam: the network did not shut down
+inline constexpr int16_t IsamErrNetShutDown = 10315;
+// close: the lock could not be released
+inline constexpr int16_t IsamErrCloseUnlock = 10322;
+// lock, create, rebuild: another station
+inline constexpr int16_t IsamErrLockBusy = 10330;
+// an unlock failed
+inline constexpr int16_t IsamErrUnlockFailed = 10340;
+// a temporary read lock could not be released
+inline constexpr int16_t IsamErrReadUnlockFailed = 10341;
+// open: an unlock failed
+inline constexpr int16_t IsamErrOpenUnlockFailed = 10342;
+// open: in use by another station
+inline constexpr int16_t IsamErrInUseElsewhere = 10355;
+// open: too little memory for the network
+inline constexpr int16_t IsamErrNoNetMemory = 10356;
+// a DOS failure on a read-only or shared fileblock
+inline constexpr int16_t IsamErrDosReadOnlyOrShared = 10397;
+// a change to a shared fileblock not locked
+inline constexpr int16_t IsamErrNotLocked = 10398;
+// a temporary read lock could not be taken
+inline constexpr int16_t IsamErrReadLockFailed = 10399;
+// rebuild: the data file cannot be renamed away
+inline constexpr int16_t IsamErrRebuildRename = 10410;
+// rebuild: too little memory for the records
+inline constexpr int16_t IsamErrRebuildMemory = 10411;
+// rebuild: a record length above 65535
+inline constexpr int16_t IsamErrRebuildRecordLength = 10412;
+// rebuild: too little memory to copy
+inline constexpr int16_t IsamErrCopyMemory = 10420;
+// a read-only open would have to roll back
+inline constexpr int16_t IsamErrReadOnlyRollback = 10430;
+// a read-only open would have to write the DIA file
+inline constexpr int16_t IsamErrReadOnlyDia = 10440;
+// `fb` is no open fileblock
+inline constexpr int16_t IsamErrBadHandleMagic = 10445;
+// BTInitIsam: already started
+inline constexpr int16_t IsamErrInitTwice = 10450;
+// the engine is not started
+inline constexpr int16_t IsamErrNotInitialised = 10455;
+// rebuild: IsamProgressProc stopped it
+inline constexpr int16_t IsamErrProgressStopped = 10460;
+// an operation of a later release
+inline constexpr int16_t IsamErrNotImplemented = 10499;
 // The key errors: a key not found, a duplicate, the end of the keys, a lost
 // key path. A search that ends with any of them reports IsamErrKeyNotFound.
 inline constexpr int16_t IsamErrKeyErrorsFirst = 10200;
