@@ -395,6 +395,43 @@ const Row kRows[] = {
        IsamProgressProc = nullptr;
        EXPECT_EQ(Error(), IsamErrProgressStopped);
      }},
+    {"RegenerateFiltersIntoTheNewLength",
+     [](FileBlock& fb) {
+       for (char c : {'a', 'b', 'c'}) Insert(fb, c);
+       BTCloseFileBlock(fb);
+       std::vector<IsamKeyDef> defs = KeyDefs({10});
+       BTRegenerateFileBlock("DB", 2 * kRecLen, 1, defs.data(), kRecLen, FillOf,
+                             [](const void* old, void* made, uint16_t length) {
+                               std::copy_n(static_cast<const uint8_t*>(old), length,
+                                           static_cast<uint8_t*>(made));
+                               return static_cast<const char*>(old)[4] != 'b';
+                             });
+       ASSERT_EQ(Error(), 0);
+       OpenDb(fb, false);
+       int32_t length = 0;
+       uint16_t keys = 0;
+       BTFileBlockLayout(fb, length, keys);
+       EXPECT_EQ(length, 2 * kRecLen);
+       EXPECT_EQ(keys, 1);
+       EXPECT_EQ(BTLiveRecordCount(fb), 2);
+       EXPECT_EQ(Locate(fb, 1, "b"), 0) << "dropped";
+       EXPECT_NE(Locate(fb, 1, "c"), 0);
+     }},
+    {"RegenerateTakesASavedFileLeftBehindAsTheData",
+     [](FileBlock& fb) {
+       for (char c : {'a', 'b'}) Insert(fb, c);
+       BTCloseFileBlock(fb);
+       std::filesystem::rename("DB.DAT", "DB.SAV");  // as an interrupted rebuild leaves it
+       std::filesystem::remove("DB.IX");
+       std::vector<IsamKeyDef> defs = KeyDefs({10, 10});
+       defs[kDups - 1].AllowDuplicates = 1;
+       BTRegenerateDefault("DB", kRecLen, 2, defs.data(), FillOf);
+       ASSERT_EQ(Error(), 0);
+       EXPECT_FALSE(std::filesystem::exists("DB.SAV"));
+       OpenDb(fb, false);
+       EXPECT_EQ(BTLiveRecordCount(fb), 2);
+       EXPECT_EQ(Locate(fb, kUnique, "b"), 2);
+     }},
 };
 
 class ContractTest : public EngineTest, public ::testing::WithParamInterface<Row> {
