@@ -30,17 +30,134 @@ extern int16_t IsamDosCode;
 extern uint16_t IsamDosCall;
 extern uint16_t IsamStationNumber;  // set before BTInitIsam for network type 2
 
-// The error numbers that callers test, as IsamErrorNum reports them.
-inline constexpr int16_t IsamErrFileNotFound = 9903;     // open: no data file
-inline constexpr int16_t IsamErrMustRebuild = 10010;     // open: damaged or left in use
-inline constexpr int16_t IsamErrShortWrite = 10075;      // a full disk or a file-size limit
-inline constexpr int16_t IsamErrKeyTooLong = 10125;      // a key longer than its key's length
-inline constexpr int16_t IsamErrRollbackFailed = 10180;  // a journal could not be replayed
-inline constexpr int16_t IsamErrKeyNotFound = 10200;     // BTLocateKey found no such key
-inline constexpr int16_t IsamErrDuplicateKey = 10230;    // BTInsertKey: key and record there
-inline constexpr int16_t IsamErrBadNetType = 10310;      // BTInitIsam: no such network type
-inline constexpr int16_t IsamErrLockBusy = 10330;        // lock, create, rebuild: another station
-inline constexpr int16_t IsamErrInUseElsewhere = 10355;  // open: in use by another station
+// Added to BTInitIsam's reserveBytes: take at most the smallest pool of
+// page buffers (8, expanded-memory ones counted), however much memory is
+// left after the rest of reserveBytes.
+inline constexpr int32_t IsamMinimalPool = 0x40000000;
+
+// Every error number the engine reports in IsamErrorNum, with when.
+// + n: I/O error n of the program's own file layer
+inline constexpr int16_t IsamErrIoBase = 9500;
+// create: the folder does not exist
+inline constexpr int16_t IsamErrPathNotFound = 9900;
+// no file handle left
+inline constexpr int16_t IsamErrTooManyFiles = 9901;
+// open: no data file
+inline constexpr int16_t IsamErrFileNotFound = 9903;
+// a DOS call on a handle that is not open
+inline constexpr int16_t IsamErrBadHandle = 9904;
+// a DOS open with an unknown access code
+inline constexpr int16_t IsamErrBadAccessCode = 9908;
+// BTInitIsam: too few page buffers
+inline constexpr int16_t IsamErrTooFewBuffers = 10000;
+// BTInsertRecord: a journaled insert was rolled back
+inline constexpr int16_t IsamErrInsertRolledBack = 10001;
+// BTEraseRecord: a journaled erase was rolled back
+inline constexpr int16_t IsamErrEraseRolledBack = 10002;
+// BTInsertKey: a journaled insert was rolled back
+inline constexpr int16_t IsamErrInsertKeyRolledBack = 10003;
+// BTEraseKey: a journaled erase was rolled back
+inline constexpr int16_t IsamErrEraseKeyRolledBack = 10004;
+// open: damaged or left in use
+inline constexpr int16_t IsamErrMustRebuild = 10010;
+// a record length below 21
+inline constexpr int16_t IsamErrRecordTooShort = 10020;
+// too little memory for the key descriptions
+inline constexpr int16_t IsamErrNoDescriptorMemory = 10030;
+// create: more than 100 keys
+inline constexpr int16_t IsamErrTooManyKeys = 10050;
+// create: a key length outside 1 to 30
+inline constexpr int16_t IsamErrBadKeyLength = 10055;
+// open: a header of more than 100 keys
+inline constexpr int16_t IsamErrHeaderTooManyKeys = 10060;
+// a short read
+inline constexpr int16_t IsamErrShortRead = 10070;
+// a full disk or a file-size limit
+inline constexpr int16_t IsamErrShortWrite = 10075;
+// a file of the fileblock is not open
+inline constexpr int16_t IsamErrNotOpen = 10080;
+// create: too little memory
+inline constexpr int16_t IsamErrNoCreateMemory = 10090;
+// open: too little memory
+inline constexpr int16_t IsamErrNoOpenMemory = 10100;
+// the drive is not ready
+inline constexpr int16_t IsamErrDriveNotReady = 10110;
+// open: a page size that fits no key length
+inline constexpr int16_t IsamErrPageSizeKeyLength = 10120;
+// open: a page size that is not whole entries
+inline constexpr int16_t IsamErrPageSizeUneven = 10121;
+// a key longer than its key's length
+inline constexpr int16_t IsamErrKeyTooLong = 10125;
+// BTRewriteRecord: record number 0
+inline constexpr int16_t IsamErrRewriteRecordZero = 10130;
+// BTEraseRecord: record number 0
+inline constexpr int16_t IsamErrEraseRecordZero = 10135;
+// another DOS failure (IsamDosCode holds its code)
+inline constexpr int16_t IsamErrDos = 10140;
+// a commit failed on a shared file
+inline constexpr int16_t IsamErrSharedCommit = 10150;
+// close: a write or close failed
+inline constexpr int16_t IsamErrCloseFailed = 10160;
+// a key number outside 1 to the key count
+inline constexpr int16_t IsamErrBadKeyNumber = 10164;
+// a journal could not be replayed
+inline constexpr int16_t IsamErrRollbackFailed = 10180;
+// BTLocateKey found no such key
+inline constexpr int16_t IsamErrKeyNotFound = 10200;
+// BTEraseKey: no such key
+inline constexpr int16_t IsamErrEraseKeyNotFound = 10220;
+// BTInsertKey: key and record there
+inline constexpr int16_t IsamErrDuplicateKey = 10230;
+// the end of the keys
+inline constexpr int16_t IsamErrNoMoreKeys = 10250;
+// the key path is lost
+inline constexpr int16_t IsamErrPathLost = 10255;
+// BTInitIsam: no such network type
+inline constexpr int16_t IsamErrBadNetType = 10310;
+// BTReleaseIsam: the network did not shut down
+inline constexpr int16_t IsamErrNetShutDown = 10315;
+// close: the lock could not be released
+inline constexpr int16_t IsamErrCloseUnlock = 10322;
+// lock, create, rebuild: another station
+inline constexpr int16_t IsamErrLockBusy = 10330;
+// an unlock failed
+inline constexpr int16_t IsamErrUnlockFailed = 10340;
+// a temporary read lock could not be released
+inline constexpr int16_t IsamErrReadUnlockFailed = 10341;
+// open: an unlock failed
+inline constexpr int16_t IsamErrOpenUnlockFailed = 10342;
+// open: in use by another station
+inline constexpr int16_t IsamErrInUseElsewhere = 10355;
+// open: too little memory for the network
+inline constexpr int16_t IsamErrNoNetMemory = 10356;
+// a DOS failure on a read-only or shared fileblock
+inline constexpr int16_t IsamErrDosReadOnlyOrShared = 10397;
+// a change to a shared fileblock not locked
+inline constexpr int16_t IsamErrNotLocked = 10398;
+// a temporary read lock could not be taken
+inline constexpr int16_t IsamErrReadLockFailed = 10399;
+// rebuild: the data file cannot be renamed away
+inline constexpr int16_t IsamErrRebuildRename = 10410;
+// rebuild: too little memory for the records
+inline constexpr int16_t IsamErrRebuildMemory = 10411;
+// rebuild: a record length above 65535
+inline constexpr int16_t IsamErrRebuildRecordLength = 10412;
+// rebuild: too little memory to copy
+inline constexpr int16_t IsamErrCopyMemory = 10420;
+// a read-only open would have to roll back
+inline constexpr int16_t IsamErrReadOnlyRollback = 10430;
+// a read-only open would have to write the DIA file
+inline constexpr int16_t IsamErrReadOnlyDia = 10440;
+// `fb` is no open fileblock
+inline constexpr int16_t IsamErrBadHandleMagic = 10445;
+// BTInitIsam: already started
+inline constexpr int16_t IsamErrInitTwice = 10450;
+// the engine is not started
+inline constexpr int16_t IsamErrNotInitialised = 10455;
+// rebuild: IsamProgressProc stopped it
+inline constexpr int16_t IsamErrProgressStopped = 10460;
+// an operation of a later release
+inline constexpr int16_t IsamErrNotImplemented = 10499;
 // The key errors: a key not found, a duplicate, the end of the keys, a lost
 // key path. A search that ends with any of them reports IsamErrKeyNotFound.
 inline constexpr int16_t IsamErrKeyErrorsFirst = 10200;
@@ -82,10 +199,13 @@ int32_t BTInitIsam(uint8_t netType, int32_t reserveBytes, uint16_t emsBufferLimi
 // of the closes (the first one).
 void BTReleaseIsam();
 
-// Creates the data file and, with keys, the index file of a fileblock,
-// replacing files of those names; `name` is the data file's name, or
-// "data;index" for an index file of another name. Nothing stays behind
-// after a failure.
+// Creates the data file and, with keys, the index file of a new, empty
+// fileblock; `name` is the data file's name, or "data;index" for an index
+// file of another name. No data, index or saved file that exists is
+// replaced: the create fails with 10140 (IsamDosCode 80, the file exists)
+// and leaves them as they are, except over a data file too short to hold a
+// record with no saved file beside it, which is made anew with its index.
+// Nothing stays behind after a failure.
 // The files are replaced only under the rebuild lock, never while another
 // station has the fileblock open or rebuilds it.
 // Errors: 10330 another station has the fileblock open or rebuilds it (the
@@ -125,8 +245,11 @@ void BTCloseFileBlock(FileBlock& fb);
 
 // Writes back what is buffered and commits the files, so that a power cut
 // loses no change made before it; clears the in-use mark of the data file.
-// Does nothing for a journaled fileblock (each change commits itself) and
-// for a shared one this station has not locked.
+// Does nothing for a shared fileblock this station has not locked, and for
+// a journaled one that is not shared on a network (each change commits
+// itself); a journaled one shared on a network, which leaves its commits to
+// the lock's release, has the files written since their last commit
+// committed.
 // Errors: 10150 a commit failed on a shared file.
 void BTSyncFileBlock(FileBlock fb);
 
@@ -169,13 +292,17 @@ int32_t BTLiveRecordCount(FileBlock fb);
 // to 0.
 void BTFileBlockLayout(FileBlock fb, int32_t& recordLength, uint16_t& keyCount);
 
-// Moves key `keyNumber` before its first key, so that the next step
-// forward finds the smallest.
+// Puts the key path of index `keyNumber` before its smallest key, as a scan
+// of the index begins. The calls of this interface look keys up by value,
+// so no later result here depends on it.
 void BTResetKeyPath(FileBlock fb, uint16_t keyNumber);
 
 // Looks up `key` (cut to 30 characters) in index `keyNumber` and sets
-// `recordNumber` to the record it belongs to (the first of duplicates), or
-// to 0 when there is none. The key path then stands at the key.
+// `recordNumber` to the record it belongs to (the first of duplicates). The
+// key path then stands at the key. When there is no such key,
+// `recordNumber` is 0 in an index of unique keys; in one that allows
+// duplicates it is the record of the next larger key (0 past the last
+// one), where the key path then stands.
 // Errors: 10200 no such key.
 void BTLocateKey(FileBlock fb, uint16_t keyNumber, int32_t& recordNumber, const std::string& key);
 
@@ -185,9 +312,11 @@ void BTLocateKey(FileBlock fb, uint16_t keyNumber, int32_t& recordNumber, const 
 // allowed); 10003 a journaled insert failed and was rolled back.
 void BTInsertKey(FileBlock fb, uint16_t keyNumber, int32_t recordNumber, const std::string& key);
 
-// Removes `key` of record `recordNumber` from index `keyNumber`.
-// Errors: 10220 no such key of that record; 10004 a journaled erase failed
-// and was rolled back.
+// Removes `key` from index `keyNumber`: where duplicates are allowed, the
+// entry of `key` with record `recordNumber`; where they are not, the one
+// entry of `key`, whatever `recordNumber` says.
+// Errors: 10220 no such key (of that record where duplicates are allowed);
+// 10004 a journaled erase failed and was rolled back.
 void BTEraseKey(FileBlock fb, uint16_t keyNumber, int32_t recordNumber, const std::string& key);
 
 // Rebuilds a closed fileblock completely: renames the data file away (to

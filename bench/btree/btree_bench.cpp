@@ -31,7 +31,7 @@
 
 namespace {
 
-constexpr int32_t kMinimalPool = 0x40000000;
+constexpr int32_t kMinimalPool = IsamMinimalPool;
 constexpr int kKeyLength = 25;
 constexpr int32_t kRecordLength = 32;
 constexpr uint32_t kBufferBytes = 2436;  // one buffer of the engine's pool

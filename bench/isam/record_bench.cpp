@@ -22,7 +22,7 @@ class Scratch {
     std::filesystem::remove_all(dir_);
     std::filesystem::create_directories(dir_);
     std::filesystem::current_path(dir_);
-    BTInitIsam(0, 0x40000000, 8);
+    BTInitIsam(0, IsamMinimalPool, 8);
     std::vector<IsamKeyDef> defs(100, IsamKeyDef{0, 0});
     BTCreateFileBlock("BENCH", kRecordLength, 0, defs.data());
     BTOpenFileBlock(fb_, "BENCH", false, false, false, false);

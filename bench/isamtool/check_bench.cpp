@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr int32_t kMinimalPool = 0x40000000;
+constexpr int32_t kMinimalPool = IsamMinimalPool;
 
 // A caller database of `callers` callers in the current folder.
 std::string MakeBase(int callers) {

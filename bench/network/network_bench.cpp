@@ -19,7 +19,7 @@
 
 namespace {
 
-constexpr int32_t kMinimalPool = 0x40000000;
+constexpr int32_t kMinimalPool = IsamMinimalPool;
 constexpr int32_t kRecordLength = 312;  // a caller record
 
 // The caller database's six keys.

@@ -54,7 +54,7 @@ inline std::vector<std::string> RandomKeys(size_t n, uint32_t seed, size_t lengt
 inline int RunEngineBenchmarks(int argc, char** argv, const std::string& name) {
   ScratchFolder folder(name + "_" + std::to_string(std::random_device{}()));
   benchmark::Initialize(&argc, argv);
-  if (BTInitIsam(0, 0x40000000, 8) == 0 || !IsamSucceeded) return 1;
+  if (BTInitIsam(0, IsamMinimalPool, 8) == 0 || !IsamSucceeded) return 1;
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   BTReleaseIsam();

@@ -43,7 +43,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: workload_rebuild callers|messages\n");
     return 2;
   }
-  if (BTInitIsam(0, 0x40000000, 8) == 0 || !IsamSucceeded) return 1;
+  if (BTInitIsam(0, IsamMinimalPool, 8) == 0 || !IsamSucceeded) return 1;
   IsamProgressProc = NoteProgress;
   std::clock_t cpu = std::clock();
   Clock::time_point start = Clock::now();

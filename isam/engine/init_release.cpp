@@ -2,17 +2,10 @@
 #include "isam/dos/error_numbers.h"
 #include "isam/dos/status.h"
 #include "isam/engine/engine_start.h"
+#include "isam/isam.h"
 #include "isam/memory/page_pool.h"
 #include "isam/network/network.h"
 #include "isam/network/operation.h"
-
-namespace isam {
-namespace {
-
-constexpr int32_t kMinimalPoolFlag = 0x40000000;
-
-}  // namespace
-}  // namespace isam
 
 using namespace isam;
 
@@ -29,8 +22,8 @@ int32_t BTInitIsam(uint8_t netType, int32_t reserveBytes, uint16_t emsBufferLimi
   IsamNetType = netType;
   if (!EMSHeapActive) emsBufferLimit = 0;
   if (emsBufferLimit > 0) SaveCallerMapping();
-  bool minimal = (reserveBytes & kMinimalPoolFlag) != 0;
-  reserveBytes &= ~kMinimalPoolFlag;
+  bool minimal = (reserveBytes & IsamMinimalPool) != 0;
+  reserveBytes &= ~IsamMinimalPool;
   PoolCounts counts;
   bool ok = BuildPool(reserveBytes, minimal, emsBufferLimit, counts);
   LeaveEngineMapping();  // saves the engine's mapping when buffers lie there

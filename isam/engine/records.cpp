@@ -68,8 +68,10 @@ void InsertRecord(FileBlock fb, int32_t& recordNumber, const void* buffer) {
     UndoAllocation(fb, 0, n, oldFirstFree);
     return;
   }
+  // A journaled insert whose header did not reach the file is rolled back,
+  // and its number with it: the caller keeps the number it had.
+  if (fb->journaled && !WriteThrough(fb)) return;
   recordNumber = n;
-  if (fb->journaled) WriteThrough(fb);
 }
 
 void EraseRecord(FileBlock fb, int32_t recordNumber) {

@@ -33,7 +33,7 @@ void ScratchDir::PutInt32(std::vector<uint8_t>& b, size_t at, int32_t value) {
 
 void EngineTest::SetUp() {
   ScratchDir::SetUp();
-  ASSERT_EQ(BTInitIsam(0, 0x40000000, 8), 8);
+  ASSERT_EQ(BTInitIsam(0, IsamMinimalPool, 8), 8);
   ASSERT_TRUE(IsamSucceeded);
 }
 

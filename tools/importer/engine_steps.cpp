@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <iterator>
 
-#include "isam/dos/status.h"
+#include "isam/files/isam_files.h"
 #include "isam/isam.h"
 #include "platform/console.h"
 #include "platform/process.h"
@@ -58,7 +58,7 @@ uint8_t NetworkTypeSetting() {
 namespace {
 
 // Bit 30: the minimal pool, and no further bytes of normal memory kept free.
-constexpr int32_t kMinimalPool = 0x40000000;
+constexpr int32_t kMinimalPool = IsamMinimalPool;
 constexpr uint16_t kEmsBufferLimit = 8;
 
 bool onNetwork = false;
@@ -82,7 +82,7 @@ void ShowEngineFailure(const std::string& failedLine) {
   platform::WriteLn("IsamErrorNum = " + NumToText(IsamErrorNum, 0));
   // A region held elsewhere is what makes a database busy, not a fault.
   bool busy = IsamErrorNum == IsamErrLockBusy || IsamErrorNum == IsamErrInUseElsewhere;
-  std::string dos = busy ? "" : DosFailureLine(isam::DosFailureFile(), IsamDosCode);
+  std::string dos = busy ? "" : DosFailureLine(isam_files::DosFailureFile(), IsamDosCode);
   if (!dos.empty()) platform::WriteLn(dos);
 }
 

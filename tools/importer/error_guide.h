@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "isam/isam.h"
+
 namespace importer {
 
 struct ErrorEntry {
@@ -16,8 +18,8 @@ struct ErrorEntry {
 };
 
 // 9500 + n: the DOS error n on the rebuild's report file.
-constexpr int kIoErrorBase = 9500;
-constexpr int kIoErrorLast = 9599;
+constexpr int kIoErrorBase = IsamErrIoBase;
+constexpr int kIoErrorLast = IsamErrIoBase + 99;
 
 // Every number the programs can print, in ascending order.
 const std::vector<ErrorEntry>& ErrorGuide();

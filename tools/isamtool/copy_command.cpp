@@ -1,9 +1,6 @@
 #include "tools/isamtool/copy_command.h"
 
-#include "isam/dos/status.h"
-#include "isam/fileblock/fileblock.h"
-#include "isam/network/network.h"
-#include "isam/network/rebuild_lock.h"
+#include "isam/files/isam_files.h"
 #include "platform/clock.h"
 #include "platform/dos_file.h"
 #include "platform/output_file.h"
@@ -87,10 +84,10 @@ bool RebuildMayHold(const FileNames& names) {
 
 // False also while another handle keeps it from being shared.
 bool Openable(const std::string& data) {
-  isam::IsamFileRec f = isam::MakeFileRec(data);
-  bool opened = isam::FileOpen(f, true, true);
-  isam::FileCloseQuietly(f);
-  isam::ResetStatus();
+  isam_files::IsamFileRec f = isam_files::MakeFileRec(data);
+  bool opened = isam_files::FileOpen(f, true, true);
+  isam_files::FileCloseQuietly(f);
+  isam_files::ResetStatus();
   return opened;
 }
 
@@ -102,8 +99,8 @@ bool OpenBesideARebuild(const std::string& name, FileblockFiles& files, std::str
       return true;
     }
     bool held = RebuildMayHold(names);
-    if (!NameKeptByEngine(name, error) || !held || tries == isam::IsamLockRetries) break;
-    platform::Delay(isam::IsamLockDelay);
+    if (!NameKeptByEngine(name, error) || !held || tries == isam_files::IsamLockRetries) break;
+    platform::Delay(isam_files::IsamLockDelay);
   }
   if (platform::DosFileExists(names.saved)) error = SavedFileThere(name);
   return false;
@@ -114,7 +111,7 @@ bool OpenBesideARebuild(const std::string& name, FileblockFiles& files, std::str
 std::string Unsettled(const std::string& name, const FileblockFiles& files) {
   const std::string mend = "; isamtool repair " + name + " mends it";
   if (platform::DosFileExists(files.Names().saved)) return SavedFileThere(name);
-  if (files.Data().inUse == isam::kInUse)
+  if (files.Data().inUse == isam_files::kInUse)
     return ShortName(files.Names().data) + " is marked in use: changes were not flushed" + mend;
   DiaState dia = ReadDiaState(files.Names().dia, files.Data().keyCount);
   if (dia.kind == DiaKind::kJournal)
@@ -125,16 +122,17 @@ std::string Unsettled(const std::string& name, const FileblockFiles& files) {
 // Without a network type the data file's shared open mark keeps out what
 // holds the fileblock alone (a single station, a rebuild, a create), but
 // not the stations sharing it: those are refused.
-bool TakeOpenMark(const FileNames& names, int keyCount, isam::IsamFileRec& mark, std::string& why) {
+bool TakeOpenMark(const FileNames& names, int keyCount, isam_files::IsamFileRec& mark,
+                  std::string& why) {
   DiaState dia = ReadDiaState(names.dia, keyCount);
   if (dia.kind == DiaKind::kStationTable || dia.lockedElsewhere) {
     why = "stations share this fileblock: copy it with HALB_NETTYPE set as they have it";
     return false;
   }
-  mark = isam::MakeFileRec(names.data);
-  bool held =
-      isam::FileOpen(mark, true, true) && isam::MarkDataFileOpen(mark, false) == isam::Mark::kHeld;
-  isam::ResetStatus();
+  mark = isam_files::MakeFileRec(names.data);
+  bool held = isam_files::FileOpen(mark, true, true) &&
+              isam_files::MarkDataFileOpen(mark, false) == isam_files::Mark::kHeld;
+  isam_files::ResetStatus();
   if (!held) why = "the fileblock is busy: a rebuild, a create or a single station holds it";
   return held;
 }
@@ -162,7 +160,7 @@ int CopyLocked(const std::string& name, const CopyNames& to, bool replace, std::
 // file away from under it: the look is taken again, as often as the engine
 // tries a lock.
 bool LockFileblock(const std::string& name, const std::string& folder, bool replace, ReadLock& lock,
-                   isam::IsamFileRec& mark, CopyNames& to, std::string& error) {
+                   isam_files::IsamFileRec& mark, CopyNames& to, std::string& error) {
   const FileNames names = NamesOf(name);
   for (uint32_t tries = 0;; ++tries) {
     FileblockFiles probe;
@@ -174,10 +172,10 @@ bool LockFileblock(const std::string& name, const std::string& folder, bool repl
                       : TakeOpenMark(names, keys, mark, error))
       return true;
     const bool rebuilt = !Openable(names.data) && RebuildMayHold(names);
-    if (rebuilt && tries == isam::IsamLockRetries && platform::DosFileExists(names.saved))
+    if (rebuilt && tries == isam_files::IsamLockRetries && platform::DosFileExists(names.saved))
       error = SavedFileThere(name);
-    if (!rebuilt || tries == isam::IsamLockRetries) return false;
-    platform::Delay(isam::IsamLockDelay);
+    if (!rebuilt || tries == isam_files::IsamLockRetries) return false;
+    platform::Delay(isam_files::IsamLockDelay);
   }
 }
 
@@ -190,12 +188,12 @@ int RunCopy(const std::string& name, const std::string& folder, bool replace, Re
     return Refused(folder + ": not a folder", err);
   std::string error;
   CopyNames to;
-  isam::IsamFileRec mark;
+  isam_files::IsamFileRec mark;
   if (!LockFileblock(name, folder, replace, lock, mark, to, error)) return Refused(error, err);
   int code = CopyLocked(name, to, replace, err);
   lock.Release();
-  isam::FileCloseQuietly(mark);
-  isam::ResetStatus();
+  isam_files::FileCloseQuietly(mark);
+  isam_files::ResetStatus();
   if (code != kExitDone) return code;
   out << name << ": copied to " << to.name << '\n';
   ReadLock unlocked;  // the copy is this run's alone

@@ -3,8 +3,7 @@
 #include <algorithm>
 #include <string>
 
-#include "isam/dos/byte_order.h"
-#include "isam/fileblock/fileblock.h"
+#include "isam/files/isam_files.h"
 #include "tools/isamtool/progress.h"
 
 namespace isamtool {
@@ -20,11 +19,11 @@ std::string RecordAt(const FileblockFiles& files, int64_t n) {
 
 void CheckMarker(const FileblockFiles& files, Report& report) {
   uint8_t marker = files.Data().inUse;
-  if (marker == isam::kInUse)
+  if (marker == isam_files::kInUse)
     report.Problem(Where(files),
                    "in-use marker is 1: changes were not flushed, the indexes cannot be trusted "
                    "(the fileblock must be rebuilt)");
-  else if (marker != isam::kNotInUse)
+  else if (marker != isam_files::kNotInUse)
     report.Problem(Where(files), "in-use marker is " + std::to_string(marker) + ", not 0 or 1");
 }
 
@@ -62,7 +61,7 @@ void WalkFreeChain(const FileblockFiles& files, DataFacts& facts, Report& report
   const DataHeader& h = files.Data();
   facts.free.assign(static_cast<size_t>(facts.readable) + 1, false);
   int32_t from = 0;
-  for (int32_t n = h.firstFree; n != isam::kNoFree;) {
+  for (int32_t n = h.firstFree; n != isam_files::kNoFree;) {
     std::string where = from == 0 ? Where(files) + " header" : RecordAt(files, from);
     if (n < 1 || n > facts.readable) {
       report.Problem(where, "free chain links to record " + std::to_string(n) +
@@ -81,7 +80,7 @@ void WalkFreeChain(const FileblockFiles& files, DataFacts& facts, Report& report
       return;
     }
     from = n;
-    n = isam::GetInt32(link);
+    n = isam_files::GetInt32(link);
   }
   if (facts.freeWalked != h.freeCount)
     report.Problem(Where(files), "the free chain holds " + std::to_string(facts.freeWalked) +
@@ -94,12 +93,12 @@ DataFacts CheckDataHeader(const FileblockFiles& files, Report& report) {
   DataFacts facts;
   const DataHeader& h = files.Data();
   CheckMarker(files, report);
-  if (h.keyCount > isam::kMaxKeys)
+  if (h.keyCount > isam_files::kMaxKeys)
     report.Problem(Where(files), "the header gives " + std::to_string(h.keyCount) +
-                                     " keys, more than " + std::to_string(isam::kMaxKeys));
-  if (h.recordLength < isam::kMinRecordLength) {
+                                     " keys, more than " + std::to_string(isam_files::kMaxKeys));
+  if (h.recordLength < isam_files::kMinRecordLength) {
     report.Problem(Where(files), "record length " + std::to_string(h.recordLength) + " is below " +
-                                     std::to_string(isam::kMinRecordLength));
+                                     std::to_string(isam_files::kMinRecordLength));
     return facts;
   }
   facts.recordsReadable = true;
@@ -156,7 +155,7 @@ void ReadLive(const FileblockFiles& files, DataFacts& facts, Report* report, con
         continue;
       }
       const uint8_t* at = block.data() + static_cast<size_t>(n - first) * length;
-      int32_t status = isam::GetInt32(at);
+      int32_t status = isam_files::GetInt32(at);
       if (status != 0) {
         if (report)
           report->Problem(RecordAt(files, n), "status " + std::to_string(status) +

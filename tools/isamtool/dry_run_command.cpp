@@ -12,8 +12,7 @@
 
 #include "common/caller_list_reader.h"
 #include "common/message_list_reader.h"
-#include "isam/dos/byte_order.h"
-#include "isam/fileblock/fileblock.h"
+#include "isam/files/isam_files.h"
 #include "text/text_ops.h"
 #include "tools/isamtool/dry_run_values.h"
 #include "tools/isamtool/export_writer.h"
@@ -44,12 +43,12 @@ std::vector<int32_t> FreeChain(const FileblockFiles& files) {
   std::vector<int32_t> chain;
   std::set<int32_t> seen;
   const DataHeader& h = files.Data();
-  for (int32_t n = h.firstFree; n != isam::kNoFree && n >= 1 && n <= h.allocated;) {
+  for (int32_t n = h.firstFree; n != isam_files::kNoFree && n >= 1 && n <= h.allocated;) {
     uint8_t link[4];
     if (!seen.insert(n).second || !files.ReadData(int64_t{n} * h.recordLength, link, sizeof link))
       break;
     chain.push_back(n);
-    n = isam::GetInt32(link);
+    n = isam_files::GetInt32(link);
   }
   return chain;
 }
@@ -57,7 +56,7 @@ std::vector<int32_t> FreeChain(const FileblockFiles& files) {
 // The stored records; false with `error` set when the fileblock is not one of the kind.
 bool ReadStored(const DryRunOptions& o, ReadLock& lock, Plan& plan, std::ostream& out,
                 std::string& error) {
-  if (!isam::FileExists(NamesOf(o.name).data)) {
+  if (!isam_files::FileExists(NamesOf(o.name).data)) {
     out << o.name << " does not exist: the importer would create it\n";
     return true;
   }
@@ -67,7 +66,8 @@ bool ReadStored(const DryRunOptions& o, ReadLock& lock, Plan& plan, std::ostream
     error = o.name + " does not hold " + KindName(o.kind) + ": the importer would refuse it";
     return false;
   }
-  if (isam::FileExists(pass.files.Names().saved) || pass.files.Data().inUse == isam::kInUse)
+  if (isam_files::FileExists(pass.files.Names().saved) ||
+      pass.files.Data().inUse == isam_files::kInUse)
     out << o.name << " must be rebuilt first: the importer would do so before the list\n";
   Report report;
   pass.data = CheckDataFile(pass.files, report);
@@ -119,7 +119,8 @@ void Rebuild(RecordKind kind, const std::string& report, Plan& plan, std::ostrea
         ++plan.tooLong;
         out << "rebuild: " << Whose(it->second, it->first) << ": key " << k << " \"" << key
             << "\" is longer than " << int{shapes[k - 1].length}
-            << " characters; the final rebuild would stop with IsamErrorNum = 10125\n";
+            << " characters; the final rebuild would stop with IsamErrorNum = " +
+                   std::to_string(IsamErrKeyTooLong) + "\n";
         return;
       }
       auto [earlier, first] = seen.emplace(key, it->first);
@@ -161,7 +162,7 @@ int RunDryRun(const DryRunOptions& o, ReadLock& lock, std::ostream& out, std::os
   else
     ReadMessageList(
         list, [&](MessageRec& rec, const std::string&, int32_t n) { block(RecordBytes(rec), n); });
-  Rebuild(o.kind, ShortName(o.name) + "." + isam::kReportExtension, plan, out);
+  Rebuild(o.kind, ShortName(o.name) + "." + isam_files::kReportExtension, plan, out);
   out << "dry run of " << o.list << " into " << o.name << ": " << plan.added + plan.replaced
       << " blocks, " << plan.added << " added, " << plan.replaced << " replacing, " << plan.unfit
       << " with values the record cannot hold, " << plan.repeats << " to the report file, "

@@ -1,4 +1,4 @@
-#include "isam/fileblock/fileblock.h"
+#include "isam/files/isam_files.h"
 #include "tools/isamtool/commands.h"
 #include "tools/isamtool/export_target.h"
 #include "tools/isamtool/fileblock_pass.h"
@@ -10,9 +10,9 @@ namespace {
 // records may be missing or about to change.
 std::vector<std::string> UnsettledState(const FileblockFiles& files) {
   std::vector<std::string> found;
-  if (isam::FileExists(files.Names().saved))
+  if (isam_files::FileExists(files.Names().saved))
     found.push_back(ShortName(files.Names().saved) + " is there: a rebuild is running or was cut");
-  if (files.Data().inUse == isam::kInUse)
+  if (files.Data().inUse == isam_files::kInUse)
     found.push_back(ShortName(files.Names().data) + " is marked in use: changes were not flushed");
   if (ReadDiaState(files.Names().dia, files.Data().keyCount).kind == DiaKind::kJournal)
     found.push_back(ShortName(files.Names().dia) + " holds an unfinished journal");

@@ -2,8 +2,7 @@
 
 #include <fstream>
 
-#include "isam/dos/byte_order.h"
-#include "isam/fileblock/fileblock.h"
+#include "isam/files/isam_files.h"
 #include "platform/output_file.h"
 #include "tools/isamtool/export_writer.h"
 
@@ -26,8 +25,8 @@ std::string UpperExtension(const std::string& path) {
 
 bool HasFileblockExtension(const std::string& path) {
   std::string ext = UpperExtension(path);
-  for (const char* e :
-       {isam::kDataExtension, isam::kIndexExtension, isam::kDiaExtension, isam::kSaveExtension}) {
+  for (const char* e : {isam_files::kDataExtension, isam_files::kIndexExtension,
+                        isam_files::kDiaExtension, isam_files::kSaveExtension}) {
     if (ext == e) return true;
   }
   return false;
@@ -40,14 +39,14 @@ bool HoldsDataHeader(const std::string& path) {
   std::ifstream in(path, std::ios::binary | std::ios::ate);
   if (!in) return false;
   int64_t size = in.tellg();
-  uint8_t h[isam::kDataHeaderSize];
+  uint8_t h[isam_files::kDataHeaderSize];
   if (size < int64_t{sizeof h} || !in.seekg(0).read(reinterpret_cast<char*>(h), sizeof h))
     return false;
-  int64_t length = isam::GetInt32(h + isam::kHeaderRecordLength);
-  int64_t allocated = isam::GetInt32(h + isam::kHeaderAllocated);
-  int32_t keys = h[isam::kHeaderKeyCount];
-  return length >= int64_t{isam::kDataHeaderSize} && size % length == 0 && allocated >= 0 &&
-         (allocated + 1) * length <= size && keys <= isam::kMaxKeys;
+  int64_t length = isam_files::GetInt32(h + isam_files::kHeaderRecordLength);
+  int64_t allocated = isam_files::GetInt32(h + isam_files::kHeaderAllocated);
+  int32_t keys = h[isam_files::kHeaderKeyCount];
+  return length >= int64_t{isam_files::kDataHeaderSize} && size % length == 0 && allocated >= 0 &&
+         (allocated + 1) * length <= size && keys <= isam_files::kMaxKeys;
 }
 
 }  // namespace

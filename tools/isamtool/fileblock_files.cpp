@@ -3,11 +3,7 @@
 #include <algorithm>
 #include <utility>
 
-#include "isam/dos/byte_order.h"
-#include "isam/dos/file_names.h"
-#include "isam/dos/status.h"
-#include "isam/fileblock/fileblock.h"
-#include "isam/fileblock/index_page.h"
+#include "isam/files/isam_files.h"
 #include "platform/dos_file.h"
 #include "platform/output_file.h"
 
@@ -18,33 +14,33 @@ constexpr bool kDenyNone = true;  // other stations keep their access
 constexpr bool kReadOnly = true;
 constexpr size_t kMaxName = 192;
 
-bool ReadAt(const isam::IsamFileRec& f, uint32_t size, int64_t position, void* buffer,
+bool ReadAt(const isam_files::IsamFileRec& f, uint32_t size, int64_t position, void* buffer,
             uint32_t length) {
   if (!f.IsOpen() || position < 0 || position + length > int64_t{size}) return false;
   if (length == 0) return true;
-  bool ok = isam::FileReadAt(f, position, buffer, length);
-  isam::ResetStatus();
+  bool ok = isam_files::FileReadAt(f, position, buffer, length);
+  isam_files::ResetStatus();
   return ok;
 }
 
-bool OpenForReading(isam::IsamFileRec& f, uint32_t& size) {
-  bool ok = isam::FileOpen(f, kDenyNone, kReadOnly) && isam::FileSize(f, size);
-  isam::ResetStatus();
+bool OpenForReading(isam_files::IsamFileRec& f, uint32_t& size) {
+  bool ok = isam_files::FileOpen(f, kDenyNone, kReadOnly) && isam_files::FileSize(f, size);
+  isam_files::ResetStatus();
   return ok;
 }
 
-void Close(isam::IsamFileRec& f) {
-  if (f.IsOpen()) isam::FileClose(f);
-  isam::ResetStatus();
+void Close(isam_files::IsamFileRec& f) {
+  if (f.IsOpen()) isam_files::FileClose(f);
+  isam_files::ResetStatus();
 }
 
 // The key length a page size stands for, 0 when it stands for none.
 uint8_t KeyLengthOf(int32_t pageSize) {
-  if (pageSize < static_cast<int32_t>(isam::kPageSizeBase)) return 0;
-  int32_t rest = pageSize - static_cast<int32_t>(isam::kPageSizeBase);
-  if (rest % isam::kMaxItems != 0) return 0;
-  int32_t length = rest / isam::kMaxItems;
-  if (length < isam::kMinKeyLength || length > isam::kMaxKeyLength) return 0;
+  if (pageSize < static_cast<int32_t>(isam_files::kPageSizeBase)) return 0;
+  int32_t rest = pageSize - static_cast<int32_t>(isam_files::kPageSizeBase);
+  if (rest % isam_files::kMaxItems != 0) return 0;
+  int32_t length = rest / isam_files::kMaxItems;
+  if (length < isam_files::kMinKeyLength || length > isam_files::kMaxKeyLength) return 0;
   return static_cast<uint8_t>(length);
 }
 
@@ -75,10 +71,10 @@ bool NameKeptByEngine(const std::string& name, std::string& error) {
     why = "is longer than the " + std::to_string(kMaxName) + " characters the engine takes";
   } else {
     FileNames names = NamesOf(name);
-    for (const auto& [file, ext] :
-         {std::pair{names.data, isam::kDataExtension}, {names.index, isam::kIndexExtension}}) {
+    for (const auto& [file, ext] : {std::pair{names.data, isam_files::kDataExtension},
+                                    {names.index, isam_files::kIndexExtension}}) {
       if (!EndsWith(file, std::string(".") + ext))
-        why = "makes a file name longer than the " + std::to_string(isam::kMaxFileName) +
+        why = "makes a file name longer than the " + std::to_string(isam_files::kMaxFileName) +
               " characters the engine takes";
     }
   }
@@ -88,11 +84,11 @@ bool NameKeptByEngine(const std::string& name, std::string& error) {
 }
 
 FileNames NamesOf(const std::string& name) {
-  isam::FileBaseNames base = isam::SplitNames(name.substr(0, kMaxName));
-  return {isam::ForceExtension(base.data, isam::kDataExtension),
-          isam::ForceExtension(base.index, isam::kIndexExtension),
-          isam::ForceExtension(base.data, isam::kDiaExtension),
-          isam::ForceExtension(base.data, isam::kSaveExtension)};
+  isam_files::FileBaseNames base = isam_files::SplitNames(name.substr(0, kMaxName));
+  return {isam_files::ForceExtension(base.data, isam_files::kDataExtension),
+          isam_files::ForceExtension(base.index, isam_files::kIndexExtension),
+          isam_files::ForceExtension(base.data, isam_files::kDiaExtension),
+          isam_files::ForceExtension(base.data, isam_files::kSaveExtension)};
 }
 
 std::string ShortName(const std::string& path) {
@@ -109,8 +105,8 @@ bool FileblockFiles::Open(const std::string& name, std::string& error) {
   if (!NameKeptByEngine(name, error)) return false;
   names_ = NamesOf(name);
   if (!AllRegular(names_, error)) return false;
-  dataFile_ = isam::MakeFileRec(names_.data);
-  index_ = isam::MakeFileRec(names_.index);
+  dataFile_ = isam_files::MakeFileRec(names_.data);
+  index_ = isam_files::MakeFileRec(names_.index);
   if (!OpenForReading(dataFile_, dataSize_)) {
     error = names_.data + ": cannot be opened for reading";
     return false;
@@ -121,13 +117,14 @@ bool FileblockFiles::Open(const std::string& name, std::string& error) {
             " bytes)";
     return false;
   }
-  data_.firstFree = isam::GetInt32(h + isam::kHeaderFirstFree);
-  data_.freeCount = isam::GetInt32(h + isam::kHeaderFreeCount);
-  data_.allocated = isam::GetInt32(h + isam::kHeaderAllocated);
-  data_.recordLength = isam::GetInt32(h + isam::kHeaderRecordLength);
-  data_.keyCount = h[isam::kHeaderKeyCount];
-  data_.inUse = h[isam::kInUseMarkerOffset];
-  if (data_.keyCount > 0 && data_.keyCount <= isam::kMaxKeys && OpenForReading(index_, indexSize_))
+  data_.firstFree = isam_files::GetInt32(h + isam_files::kHeaderFirstFree);
+  data_.freeCount = isam_files::GetInt32(h + isam_files::kHeaderFreeCount);
+  data_.allocated = isam_files::GetInt32(h + isam_files::kHeaderAllocated);
+  data_.recordLength = isam_files::GetInt32(h + isam_files::kHeaderRecordLength);
+  data_.keyCount = h[isam_files::kHeaderKeyCount];
+  data_.inUse = h[isam_files::kInUseMarkerOffset];
+  if (data_.keyCount > 0 && data_.keyCount <= isam_files::kMaxKeys &&
+      OpenForReading(index_, indexSize_))
     ReadKeyHeaders();
   return true;
 }
@@ -137,16 +134,16 @@ bool FileblockFiles::Open(const std::string& name, std::string& error) {
 bool FileblockFiles::ReadKeyHeaders() {
   rowSize_ = 0;
   for (int k = 1; k <= data_.keyCount; ++k) {
-    uint8_t h[isam::kKeyHeaderSize];
+    uint8_t h[isam_files::kKeyHeaderSize];
     if (!ReadIndex(rowSize_, h, sizeof h)) return false;
     KeyHeader key;
-    key.firstFree = isam::GetInt32(h + isam::kKeyFirstFree);
-    key.freeCount = isam::GetInt32(h + isam::kKeyFreeCount);
-    key.allocated = isam::GetInt32(h + isam::kKeyAllocated);
-    key.pageSize = isam::GetInt32(h + isam::kKeyPageSize);
-    key.root = isam::GetInt32(h + isam::kKeyRoot);
-    key.duplicates = h[isam::kKeyDuplicates];
-    key.entries = isam::GetInt32(h + isam::kKeyEntryCount);
+    key.firstFree = isam_files::GetInt32(h + isam_files::kKeyFirstFree);
+    key.freeCount = isam_files::GetInt32(h + isam_files::kKeyFreeCount);
+    key.allocated = isam_files::GetInt32(h + isam_files::kKeyAllocated);
+    key.pageSize = isam_files::GetInt32(h + isam_files::kKeyPageSize);
+    key.root = isam_files::GetInt32(h + isam_files::kKeyRoot);
+    key.duplicates = h[isam_files::kKeyDuplicates];
+    key.entries = isam_files::GetInt32(h + isam_files::kKeyEntryCount);
     key.slotOffset = rowSize_;
     key.keyLength = KeyLengthOf(key.pageSize);
     keys_.push_back(key);
@@ -157,12 +154,12 @@ bool FileblockFiles::ReadKeyHeaders() {
 }
 
 bool FileblockFiles::Unchanged() const {
-  uint8_t h[isam::kDataHeaderSize];
+  uint8_t h[isam_files::kDataHeaderSize];
   uint32_t size = 0;
   bool same = platform::DosIsFileNamed(dataFile_.handle, names_.data) &&
-              isam::FileSize(dataFile_, size) && size == dataSize_ && ReadData(0, h, sizeof h) &&
-              std::equal(h, h + sizeof h, header_);
-  isam::ResetStatus();
+              isam_files::FileSize(dataFile_, size) && size == dataSize_ &&
+              ReadData(0, h, sizeof h) && std::equal(h, h + sizeof h, header_);
+  isam_files::ResetStatus();
   return same;
 }
 

@@ -7,8 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "isam/dos/dos_layer.h"
-#include "isam/fileblock/fileblock.h"
+#include "isam/files/isam_files.h"
 
 namespace isamtool {
 
@@ -85,9 +84,9 @@ class FileblockFiles {
   bool ReadKeyHeaders();
 
   FileNames names_;
-  isam::IsamFileRec dataFile_, index_;
+  isam_files::IsamFileRec dataFile_, index_;
   uint32_t dataSize_ = 0, indexSize_ = 0;
-  uint8_t header_[isam::kDataHeaderSize] = {};
+  uint8_t header_[isam_files::kDataHeaderSize] = {};
   DataHeader data_;
   std::vector<KeyHeader> keys_;
   int64_t rowSize_ = 0;

@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "isam/dos/dos_layer.h"
+#include "isam/files/isam_files.h"
 #include "tools/isamtool/entry_runs.h"
 #include "tools/isamtool/record_keys_check.h"
 
@@ -77,9 +77,10 @@ bool OpenBothFiles(const std::string& name, ReadLock& lock, FileblockFiles& file
                    std::string& error) {
   if (!OpenFileblock(name, lock, files, error)) return false;
   const int keys = files.Data().keyCount;
-  if (files.HasIndex() || keys == 0 || keys > isam::kMaxKeys) return true;
+  if (files.HasIndex() || keys == 0 || keys > isam_files::kMaxKeys) return true;
   error = files.Names().index +
-          (isam::FileExists(files.Names().index) ? ": cannot be opened for reading" : ": missing") +
+          (isam_files::FileExists(files.Names().index) ? ": cannot be opened for reading"
+                                                       : ": missing") +
           " (the data file names " + std::to_string(keys) + (keys == 1 ? " key)" : " keys)");
   return false;
 }
@@ -93,7 +94,7 @@ void ReportDia(const FileblockPass& pass, Report& report) {
                             " bytes (not replayed here; the engine replays it at its next open)");
   // The rebuild renames the data file to the saved one and copies the
   // records back: until it ends, the data file may lack records.
-  if (isam::FileExists(pass.files.Names().saved))
+  if (isam_files::FileExists(pass.files.Names().saved))
     report.Problem(ShortName(pass.files.Names().saved),
                    "a rebuild was interrupted or is running: the data file may lack records "
                    "(the next import completes the rebuild)");

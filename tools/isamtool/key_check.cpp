@@ -4,17 +4,14 @@
 #include <cstring>
 #include <optional>
 
-#include "isam/btree/btree.h"
-#include "isam/dos/byte_order.h"
-#include "isam/fileblock/fileblock.h"
-#include "isam/fileblock/index_page.h"
+#include "isam/files/isam_files.h"
 #include "tools/isamtool/entry_runs.h"
 
 namespace isamtool {
 namespace {
 
-using isam::PageImage;
-using isam::RawItem;
+using isam_files::PageImage;
+using isam_files::RawItem;
 
 enum class PageState : uint8_t { kUnseen, kFree, kTree };
 
@@ -93,9 +90,9 @@ KeyFacts KeyWalk::Descend() {
     } else if (child < 0 || child > h_.allocated) {
       report_.Problem(PageAt(p), "child " + std::to_string(child) + " outside the pages 1 to " +
                                      std::to_string(h_.allocated));
-    } else if (depth >= isam::kMaxPathDepth) {
-      report_.Problem(PageAt(p),
-                      "the tree is deeper than " + std::to_string(isam::kMaxPathDepth) + " levels");
+    } else if (depth >= isam_files::kMaxPathDepth) {
+      report_.Problem(PageAt(p), "the tree is deeper than " +
+                                     std::to_string(isam_files::kMaxPathDepth) + " levels");
     } else {
       p = child;
       continue;
@@ -130,7 +127,7 @@ bool KeyWalk::CheckHeader() {
 
 void KeyWalk::WalkFreeChain() {
   std::string from = Where() + " header";
-  for (int32_t p = h_.firstFree; p != isam::kNoFree;) {
+  for (int32_t p = h_.firstFree; p != isam_files::kNoFree;) {
     if (p < 1 || p > pages_) {
       report_.Problem(from, "free chain links to page " + std::to_string(p) +
                                 ", outside the pages 1 to " + std::to_string(pages_));
@@ -148,7 +145,7 @@ void KeyWalk::WalkFreeChain() {
       break;
     }
     from = PageAt(p);
-    p = isam::GetInt32(link);
+    p = isam_files::GetInt32(link);
   }
   if (facts_.freeWalked != h_.freeCount)
     report_.Problem(Where(), "the free chain holds " + std::to_string(facts_.freeWalked) +
@@ -188,12 +185,12 @@ bool KeyWalk::Load(int32_t p, PageImage& img) {
     report_.Problem(PageAt(p), "cannot be read");
     return false;
   }
-  if (img.Count() > isam::kMaxItems) {
+  if (img.Count() > isam_files::kMaxItems) {
     report_.Problem(PageAt(p), std::to_string(img.Count()) + " items, more than " +
-                                   std::to_string(isam::kMaxItems));
+                                   std::to_string(isam_files::kMaxItems));
     return false;
   }
-  isam::UnpackItems(img.bytes, h_.keyLength);
+  isam_files::UnpackItems(img.bytes, h_.keyLength);
   return true;
 }
 
@@ -203,7 +200,7 @@ void KeyWalk::CheckItems(const Visit& v, PageImage& img) {
   const bool dup = h_.duplicates != 0;
   for (uint16_t i = 1; i <= img.Count(); ++i) {
     RawItem item = img.Get(i);
-    uint8_t& length = item.bytes[isam::kItemKeyOffset];
+    uint8_t& length = item.bytes[isam_files::kItemKeyOffset];
     if (length > h_.keyLength) {
       report_.Problem(PageAt(v.page), "item " + std::to_string(i) + " has a key of " +
                                           std::to_string(length) + " characters, the key holds " +
@@ -212,11 +209,11 @@ void KeyWalk::CheckItems(const Visit& v, PageImage& img) {
       img.Put(i, item);
     }
     const std::optional<RawItem> before = i > 1 ? std::optional<RawItem>(img.Get(i - 1)) : v.lower;
-    if (before && isam::CompareKey(before->Key(), before->Record(), item, dup) >= 0)
+    if (before && isam_files::CompareKey(before->Key(), before->Record(), item, dup) >= 0)
       report_.Problem(PageAt(v.page), "item " + std::to_string(i) + " " + Quoted(item.Key()) +
                                           " is not above " + Quoted(before->Key()));
     if (i == img.Count() && v.upper &&
-        isam::CompareKey(item.Key(), item.Record(), *v.upper, dup) >= 0)
+        isam_files::CompareKey(item.Key(), item.Record(), *v.upper, dup) >= 0)
       report_.Problem(PageAt(v.page), "item " + std::to_string(i) + " " + Quoted(item.Key()) +
                                           " is not below " + Quoted(v.upper->Key()));
     ++facts_.entriesWalked;
@@ -229,9 +226,9 @@ void KeyWalk::CheckShape(const Visit& v, const PageImage& img) {
   uint16_t n = img.Count();
   bool root = v.depth == 1;
   if (root && n == 0) report_.Problem(PageAt(v.page), "the root holds no items");
-  if (!root && n < isam::kMinItems)
-    report_.Problem(PageAt(v.page),
-                    std::to_string(n) + " items, fewer than " + std::to_string(isam::kMinItems));
+  if (!root && n < isam_files::kMinItems)
+    report_.Problem(PageAt(v.page), std::to_string(n) + " items, fewer than " +
+                                        std::to_string(isam_files::kMinItems));
   bool leaf = img.Leftmost() == 0;
   for (uint16_t i = 1; i <= n; ++i) {
     if ((img.Get(i).Child() == 0) != leaf) {
@@ -250,9 +247,9 @@ void KeyWalk::CheckShape(const Visit& v, const PageImage& img) {
 
 void KeyWalk::Descend(const Visit& v, const PageImage& img, std::vector<Visit>& stack) {
   if (img.Leftmost() == 0) return;
-  if (v.depth >= isam::kMaxPathDepth) {
-    report_.Problem(PageAt(v.page),
-                    "the tree is deeper than " + std::to_string(isam::kMaxPathDepth) + " levels");
+  if (v.depth >= isam_files::kMaxPathDepth) {
+    report_.Problem(PageAt(v.page), "the tree is deeper than " +
+                                        std::to_string(isam_files::kMaxPathDepth) + " levels");
     return;
   }
   uint16_t n = img.Count();
@@ -305,7 +302,7 @@ KeyFacts DescendKey(const FileblockFiles& files, int k, Report& report) {
 
 void CheckIndexFile(const FileblockFiles& files, Report& report) {
   const DataHeader& data = files.Data();
-  if (data.keyCount == 0 || data.keyCount > isam::kMaxKeys) return;
+  if (data.keyCount == 0 || data.keyCount > isam_files::kMaxKeys) return;
   std::string where = ShortName(files.Names().index);
   if (!files.HasIndex()) {
     report.Problem(where, "missing or unreadable; the data file names " +

@@ -1,8 +1,6 @@
 #include "tools/isamtool/lock_probe.h"
 
-#include "isam/dos/dos_layer.h"
-#include "isam/dos/status.h"
-#include "isam/network/network.h"
+#include "isam/files/isam_files.h"
 #include "platform/region_lock.h"
 
 namespace isamtool {
@@ -15,7 +13,7 @@ constexpr bool kDenyNone = true;
 
 // One try: a lock that another handle holds makes it fail; a lock taken is
 // given back before anything else happens.
-bool HeldElsewhere(const isam::IsamFileRec& f, uint32_t offset, uint32_t length,
+bool HeldElsewhere(const isam_files::IsamFileRec& f, uint32_t offset, uint32_t length,
                    uint16_t (*lock)(platform::DosHandle, uint32_t, uint32_t)) {
   if (lock(f.handle, offset, length) != platform::kDosOk) return true;
   platform::DosUnlockRegion(f.handle, offset, length);
@@ -25,29 +23,29 @@ bool HeldElsewhere(const isam::IsamFileRec& f, uint32_t offset, uint32_t length,
 // A handle for reading holds shared locks only: its tries fail exactly while
 // another handle holds the bytes exclusively, as a station holds its slot.
 void ProbeDia(const std::string& path, int keyCount, int ownStation, FileblockLocks& locks) {
-  isam::IsamFileRec dia = isam::MakeFileRec(path);
-  if (!isam::FileExists(path) || !isam::FileOpen(dia, kDenyNone, true)) return;
-  const uint32_t slot = isam::StationSlotSize(keyCount);
+  isam_files::IsamFileRec dia = isam_files::MakeFileRec(path);
+  if (!isam_files::FileExists(path) || !isam_files::FileOpen(dia, kDenyNone, true)) return;
+  const uint32_t slot = isam_files::StationSlotSize(keyCount);
   int held = 0;
-  for (int s = 0; s <= isam::kNetworkStations; ++s) {
+  for (int s = 0; s <= isam_files::kNetworkStations; ++s) {
     if (s == ownStation) continue;
-    uint32_t at = isam::kDiaTableOffset + static_cast<uint32_t>(s) * slot;
+    uint32_t at = isam_files::kDiaTableOffset + static_cast<uint32_t>(s) * slot;
     if (!HeldElsewhere(dia, at, slot, platform::DosLockRegion)) continue;
     locks.slots.push_back(s);
     ++held;
   }
-  locks.fileblockLock = ownStation < 0 && held == isam::kNetworkStations + 1;
+  locks.fileblockLock = ownStation < 0 && held == isam_files::kNetworkStations + 1;
   if (locks.fileblockLock) locks.slots.clear();
-  locks.openByte = HeldElsewhere(dia, isam::kDiaLockByte, 1, platform::DosLockRegion);
-  isam::FileClose(dia);
+  locks.openByte = HeldElsewhere(dia, isam_files::kDiaLockByte, 1, platform::DosLockRegion);
+  isam_files::FileClose(dia);
 }
 
 // The exclusive try needs a handle for writing, which writes nothing; the
 // shared one tells only whether someone holds the mark alone.
 OpenMark ProbeMark(const std::string& path, bool ownMark) {
-  isam::IsamFileRec data = isam::MakeFileRec(path);
-  bool writable = isam::FileOpen(data, kDenyNone, false);
-  if (!writable && !isam::FileOpen(data, kDenyNone, true)) return OpenMark::kNone;
+  isam_files::IsamFileRec data = isam_files::MakeFileRec(path);
+  bool writable = isam_files::FileOpen(data, kDenyNone, false);
+  if (!writable && !isam_files::FileOpen(data, kDenyNone, true)) return OpenMark::kNone;
   OpenMark mark = OpenMark::kNone;
   if (HeldElsewhere(data, kOpenMarkOffset, kOpenMarkLength, platform::DosShareRegion))
     mark = OpenMark::kAlone;
@@ -57,7 +55,7 @@ OpenMark ProbeMark(const std::string& path, bool ownMark) {
     mark = OpenMark::kNotHeldAlone;
   else if (HeldElsewhere(data, kOpenMarkOffset, kOpenMarkLength, platform::DosHoldRegion))
     mark = OpenMark::kShared;
-  isam::FileClose(data);
+  isam_files::FileClose(data);
   return mark;
 }
 
@@ -70,9 +68,9 @@ FileblockLocks ProbeLocks(const FileNames& names, int keyCount, int ownStation) 
   // A rebuild holds its saved file for as long as it runs; before the
   // rename, the data file alone with every region of the DIA file.
   locks.rebuild = locks.mark == OpenMark::kAlone && locks.openByte && locks.fileblockLock;
-  if (isam::FileExists(names.saved) && ProbeMark(names.saved, false) == OpenMark::kAlone)
+  if (isam_files::FileExists(names.saved) && ProbeMark(names.saved, false) == OpenMark::kAlone)
     locks.rebuild = true;
-  isam::ResetStatus();
+  isam_files::ResetStatus();
   return locks;
 }
 

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "common/suite_version.h"
-#include "isam/dos/dos_layer.h"
+#include "isam/files/isam_files.h"
 #include "platform/process.h"
 #include "tools/isamtool/commands.h"
 #include "tools/isamtool/copy_command.h"
@@ -55,7 +55,7 @@ RecordKind ForcedKind(const Options& o) {
 }
 
 bool Exists(const std::string& name) {
-  return isam::FileExists(isamtool::NamesOf(name).data);
+  return isam_files::FileExists(isamtool::NamesOf(name).data);
 }
 
 // NAME as given; without one, the database of the forced kind, or each of
@@ -164,7 +164,8 @@ std::vector<std::string> WriteTargets(const std::string& command, const Options&
   targets.clear();
   for (RecordKind kind : {RecordKind::kCallers, RecordKind::kMessages}) {
     const std::string name = isamtool::DefaultName(kind);
-    if (Exists(name) || isam::FileExists(isamtool::NamesOf(name).saved)) targets.push_back(name);
+    if (Exists(name) || isam_files::FileExists(isamtool::NamesOf(name).saved))
+      targets.push_back(name);
   }
   return targets;
 }

@@ -17,7 +17,7 @@
 
 #include <string>
 
-#include "isam/dos/dos_layer.h"
+#include "isam/files/isam_files.h"
 
 namespace isamtool {
 
@@ -46,7 +46,7 @@ class ReadLock {
 
   uint8_t netType_ = 0;
   bool started_ = false;
-  isam::IsamFileRec data_, dia_;
+  isam_files::IsamFileRec data_, dia_;
   int32_t offset_ = 0, length_ = 0;
 };
 

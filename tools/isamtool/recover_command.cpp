@@ -9,9 +9,7 @@
 #include <iterator>
 #include <sstream>
 
-#include "isam/dos/byte_order.h"
-#include "isam/dos/dos_layer.h"
-#include "isam/fileblock/fileblock.h"
+#include "isam/files/isam_files.h"
 #include "platform/dos_file.h"
 #include "tools/isamtool/dia_state.h"
 #include "tools/isamtool/export_options.h"
@@ -31,7 +29,7 @@ struct Slots {
   int32_t count = 0;  // whole slots after the header slot
   bool cut = false;   // the file ends inside one more slot
 
-  int32_t Status(int32_t n) const { return isam::GetInt32(&bytes[n * length]); }
+  int32_t Status(int32_t n) const { return isam_files::GetInt32(&bytes[n * length]); }
   std::vector<uint8_t> Slot(int32_t n) const {
     auto from = bytes.begin() + n * length;
     return {from, from + length};
@@ -52,16 +50,16 @@ bool ReadSlots(const std::string& path, int64_t length, Slots& s) {
 // The header's chain by slot; false when it does not hold.
 bool HeaderChain(const Slots& s, std::vector<bool>& free) {
   free.assign(static_cast<size_t>(s.count) + 1, false);
-  if (s.bytes.size() < isam::kDataHeaderSize ||
-      isam::GetInt32(&s.bytes[isam::kHeaderRecordLength]) != s.length)
+  if (s.bytes.size() < isam_files::kDataHeaderSize ||
+      isam_files::GetInt32(&s.bytes[isam_files::kHeaderRecordLength]) != s.length)
     return false;
   int32_t walked = 0;
-  for (int32_t n = isam::GetInt32(&s.bytes[isam::kHeaderFirstFree]); n != isam::kNoFree;
-       n = s.Status(n), ++walked) {
+  for (int32_t n = isam_files::GetInt32(&s.bytes[isam_files::kHeaderFirstFree]);
+       n != isam_files::kNoFree; n = s.Status(n), ++walked) {
     if (n < 1 || n > s.count || free[n]) return false;
     free[n] = true;
   }
-  return walked == isam::GetInt32(&s.bytes[isam::kHeaderFreeCount]);
+  return walked == isam_files::GetInt32(&s.bytes[isam_files::kHeaderFreeCount]);
 }
 
 // By slot: true when its links reach the end of a chain through slots
@@ -74,7 +72,7 @@ std::vector<bool> LinkedSlots(const Slots& s) {
     int32_t n = start;
     uint8_t end = kNotFree;
     for (;;) {
-      if (n == isam::kNoFree) {
+      if (n == isam_files::kNoFree) {
         end = kFree;
         break;
       }
@@ -102,12 +100,12 @@ int Failed(const std::string& error, std::ostream& err) {
 // The file read: the saved file when asked, or when it is all there is.
 std::string SourceFile(const RecoverOptions& o, const FileNames& names, std::ostream& err) {
   if (o.saved) return names.saved;
-  if (!isam::FileExists(names.data) && isam::FileExists(names.saved)) {
+  if (!isam_files::FileExists(names.data) && isam_files::FileExists(names.saved)) {
     err << "isamtool recover: " << ShortName(names.data) << " is missing; reading "
         << ShortName(names.saved) << ", the data file a cut rebuild saved\n";
     return names.saved;
   }
-  if (isam::FileExists(names.saved))
+  if (isam_files::FileExists(names.saved))
     err << "isamtool recover: " << ShortName(names.saved)
         << " is there, left by a rebuild that was cut; its records may be missing from "
         << ShortName(names.data) << " (isamtool recover --saved reads it)\n";
@@ -116,8 +114,8 @@ std::string SourceFile(const RecoverOptions& o, const FileNames& names, std::ost
 
 // A header that names the other kind's record length: the wrong database.
 bool OtherKind(const Slots& s, RecordKind kind) {
-  if (s.bytes.size() < isam::kDataHeaderSize) return false;
-  int32_t length = isam::GetInt32(&s.bytes[isam::kHeaderRecordLength]);
+  if (s.bytes.size() < isam_files::kDataHeaderSize) return false;
+  int32_t length = isam_files::GetInt32(&s.bytes[isam_files::kHeaderRecordLength]);
   RecordKind other = kind == RecordKind::kCallers ? RecordKind::kMessages : RecordKind::kCallers;
   return length == RecordLengthOf(other);
 }
@@ -169,7 +167,7 @@ int RunRecover(const RecoverOptions& o, ReadLock& lock, std::ostream& out, std::
   if (!NameKeptByEngine(o.name, error)) return Failed(error, err);
   FileNames names = NamesOf(o.name);
   std::string source = SourceFile(o, names, err), file = ShortName(source);
-  if (!isam::FileExists(source)) return Failed(file + " is missing", err);
+  if (!isam_files::FileExists(source)) return Failed(file + " is missing", err);
   int keys = static_cast<int>(KeyShapesOf(o.kind).size());
   if (lock.Shared() && !lock.Take(names.data, names.dia, keys, error)) return Failed(error, err);
   if (ReadDiaState(names.dia, keys).kind == DiaKind::kJournal)

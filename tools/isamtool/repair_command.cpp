@@ -5,9 +5,7 @@
 
 #include "common/caller_rec.h"
 #include "common/message_rec.h"
-#include "isam/dos/byte_order.h"
-#include "isam/dos/file_names.h"
-#include "isam/fileblock/fileblock.h"
+#include "isam/files/isam_files.h"
 #include "platform/dos_file.h"
 #include "tools/importer/import_base.h"
 #include "tools/importer/import_steps.h"
@@ -23,10 +21,10 @@ namespace {
 bool ReadLayout(const std::string& path, int32_t atLeast, int32_t& length, int32_t& keys) {
   std::ifstream in(platform::HostPath(path), std::ios::binary | std::ios::ate);
   if (!in || in.tellg() < std::streamoff{atLeast}) return false;
-  uint8_t h[isam::kDataHeaderSize] = {};
+  uint8_t h[isam_files::kDataHeaderSize] = {};
   if (!in.seekg(0).read(reinterpret_cast<char*>(h), sizeof h)) return false;
-  length = isam::GetInt32(h + isam::kHeaderRecordLength);
-  keys = h[isam::kHeaderKeyCount];
+  length = isam_files::GetInt32(h + isam_files::kHeaderRecordLength);
+  keys = h[isam_files::kHeaderKeyCount];
   return true;
 }
 
@@ -128,7 +126,7 @@ int Rebuilt(const std::string& name, RecordKind kind, bool completed, std::ostre
   if (h.freeCount > 0)
     out << name << ": " << h.freeCount << (h.freeCount == 1 ? " record" : " records")
         << " moved to "
-        << ShortName(isam::ForceExtension(NamesOf(name).data, isam::kReportExtension))
+        << ShortName(isam_files::ForceExtension(NamesOf(name).data, isam_files::kReportExtension))
         << (h.freeCount == 1 ? ": it repeats" : ": each repeats")
         << " a unique key of a record before it\n";
   return kExitDone;
@@ -141,7 +139,7 @@ RecordKind KindToRebuild(const std::string& name, RecordKind forced, std::string
   const bool saved = platform::DosFileExists(names.saved);
   const std::string& read = saved ? names.saved : names.data;
   int32_t length = 0, keys = 0;
-  if (!ReadLayout(read, isam::kDataHeaderSize, length, keys)) {
+  if (!ReadLayout(read, isam_files::kDataHeaderSize, length, keys)) {
     error = read +
             (platform::DosFileExists(read) ? ": too short to hold a header" : ": not found") +
             "; there is nothing to rebuild from";

@@ -176,11 +176,12 @@ TEST_P(DamagedHeaderTest, ImpossiblePageSizeFailsTheOpen) {
 }
 
 INSTANTIATE_TEST_SUITE_P(PageSizes, DamagedHeaderTest,
-                         ::testing::Values(PageSizeCase{62 * 31 + 564, 10120},  // L = 31
-                                           PageSizeCase{564, 10120},            // L = 0
-                                           PageSizeCase{6, 10120},              // L < 0
-                                           PageSizeCase{62 * kLength + 565, 10121},
-                                           PageSizeCase{0, 10121}),
+                         ::testing::Values(PageSizeCase{62 * 31 + 564,
+                                                        IsamErrPageSizeKeyLength},       // L = 31
+                                           PageSizeCase{564, IsamErrPageSizeKeyLength},  // L = 0
+                                           PageSizeCase{6, IsamErrPageSizeKeyLength},    // L < 0
+                                           PageSizeCase{62 * kLength + 565, IsamErrPageSizeUneven},
+                                           PageSizeCase{0, IsamErrPageSizeUneven}),
                          [](const auto& info) { return std::to_string(info.param.pageSize); });
 
 TEST_F(BtreeTest, FreePageBeyondTheFileFailsTheAllocation) {

@@ -15,23 +15,23 @@
 
 namespace btree_test {
 
-constexpr int32_t kMinimalPool = 0x40000000;
+constexpr int32_t kMinimalPool = IsamMinimalPool;
 constexpr int32_t kRecordLength = 32;
 constexpr const char* kBase = "T";
 constexpr const char* kIndexName = "T.IX";
 constexpr const char* kDataName = "T.DAT";
 
-constexpr int16_t kMustRebuild = 10010;
-constexpr int16_t kShortRead = 10070;
-constexpr int16_t kPageSizeKeyLength = 10120;
-constexpr int16_t kPageSizeUneven = 10121;
-constexpr int16_t kKeyTooLong = 10125;
-constexpr int16_t kBadKeyNumber = 10164;
-constexpr int16_t kKeyNotFound = 10200;
-constexpr int16_t kEraseNotFound = 10220;
-constexpr int16_t kDuplicateKey = 10230;
-constexpr int16_t kNoMoreKeys = 10250;
-constexpr int16_t kPathLost = 10255;
+constexpr int16_t kMustRebuild = IsamErrMustRebuild;
+constexpr int16_t kShortRead = IsamErrShortRead;
+constexpr int16_t kPageSizeKeyLength = IsamErrPageSizeKeyLength;
+constexpr int16_t kPageSizeUneven = IsamErrPageSizeUneven;
+constexpr int16_t kKeyTooLong = IsamErrKeyTooLong;
+constexpr int16_t kBadKeyNumber = IsamErrBadKeyNumber;
+constexpr int16_t kKeyNotFound = IsamErrKeyNotFound;
+constexpr int16_t kEraseNotFound = IsamErrEraseKeyNotFound;
+constexpr int16_t kDuplicateKey = IsamErrDuplicateKey;
+constexpr int16_t kNoMoreKeys = IsamErrNoMoreKeys;
+constexpr int16_t kPathLost = IsamErrPathLost;
 
 struct KeySpec {
   int length;

@@ -23,7 +23,7 @@ using namespace isam;
 namespace {
 
 constexpr int32_t kLength = 40;
-constexpr int32_t kMinimalPool = 0x40000000;
+constexpr int32_t kMinimalPool = IsamMinimalPool;
 
 // Another process's lock on `length` bytes from `offset` of `name`, as a
 // station of the host takes it.

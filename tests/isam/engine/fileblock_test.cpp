@@ -23,7 +23,7 @@ using namespace isam;
 namespace {
 
 constexpr int32_t kRecLen = 40;
-constexpr int32_t kMinimal = 0x40000000;
+constexpr int32_t kMinimal = IsamMinimalPool;
 
 struct Record {
   uint8_t bytes[kRecLen] = {};

@@ -16,16 +16,16 @@ namespace {
 using ResourceLimitTest = EngineTest;
 
 // Runs `body` in a child; its exit code is the error number it saw, less
-// 9900, so that it fits.
+// the lowest DOS error, so that it fits.
 int ErrorInChild(void (*body)()) {
   pid_t pid = fork();
   if (pid == 0) {
     body();
-    _exit(IsamSucceeded ? 0 : IsamErrorNum - 9900);
+    _exit(IsamSucceeded ? 0 : IsamErrorNum - IsamErrPathNotFound);
   }
   int status = 0;
   waitpid(pid, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) + 9900 : -1;
+  return WIFEXITED(status) ? WEXITSTATUS(status) + IsamErrPathNotFound : -1;
 }
 
 const IsamKeyDef* OneKey() {
@@ -47,7 +47,7 @@ TEST_F(ResourceLimitTest, NoHandleLeftFailsTheOpenWith9901) {
               FileBlock fb = nullptr;
               BTOpenFileBlock(fb, "LIMIT", false, false, false, false);
             }),
-            9901);
+            IsamErrTooManyFiles);
 }
 
 TEST_F(ResourceLimitTest, ShortWriteOfARecordFailsWith10075) {
@@ -69,7 +69,7 @@ TEST_F(ResourceLimitTest, ShortWriteOfARecordFailsWith10075) {
               BTInsertRecord(fb, number, record);
               if (IsamSucceeded) BTInsertRecord(fb, number, record);
             }),
-            10075);
+            IsamErrShortWrite);
 }
 
 }  // namespace

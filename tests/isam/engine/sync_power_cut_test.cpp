@@ -21,7 +21,7 @@
 
 namespace {
 
-constexpr int32_t kMinimalPool = 0x40000000;
+constexpr int32_t kMinimalPool = IsamMinimalPool;
 constexpr int32_t kRecordLength = 40;
 constexpr const char* kName = "SYNCED";
 constexpr const char* kReturned = "RETURNED";  // the batches whose sync returned

@@ -24,7 +24,7 @@ int RunChild(const std::string& env, const std::string& entry, std::string& out)
 
 HALB_CHILD_ENTRY(HeapIsSetUpBeforeMain) {
   if (!EMSHeapActive) std::_Exit(20);
-  int32_t counts = BTInitIsam(0, 0x40000000, 8);
+  int32_t counts = BTInitIsam(0, IsamMinimalPool, 8);
   std::_Exit(counts == (8 << 16) ? 21 : 22);
 }
 

@@ -13,7 +13,7 @@
 
 namespace fileblock_input {
 
-constexpr int32_t kMinimalPool = 0x40000000;
+constexpr int32_t kMinimalPool = IsamMinimalPool;
 constexpr size_t kHeaderBytes = 6;
 constexpr const char* kBase = "FB";
 constexpr const char* kDataName = "FB.DAT";

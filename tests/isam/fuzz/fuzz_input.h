@@ -12,7 +12,7 @@
 
 namespace fuzz_input {
 
-constexpr int32_t kMinimalPool = 0x40000000;
+constexpr int32_t kMinimalPool = IsamMinimalPool;
 constexpr size_t kHeaderBytes = 6;
 constexpr size_t kRecordLength = 32;
 constexpr int kMaxKeys = 3;

@@ -15,7 +15,7 @@
 
 namespace {
 
-constexpr int32_t kMinimalPool = 0x40000000;
+constexpr int32_t kMinimalPool = IsamMinimalPool;
 constexpr int32_t kRecLen = 24;
 constexpr uint8_t kKeyLength = 5;
 constexpr size_t kItem = kKeyLength + 9;

@@ -23,7 +23,7 @@ using namespace journal_test;
 
 namespace {
 
-constexpr int32_t kMinimalPool = 0x40000000;
+constexpr int32_t kMinimalPool = IsamMinimalPool;
 constexpr int kChildFailed = 1;
 constexpr const char* kReturned = "RETURNED";  // the operation had returned
 

@@ -30,7 +30,7 @@ class PagePoolTest : public ScratchDir {
       platform::EmsConfigure(44);
       EMSHeapSetUp();
     }
-    int32_t counts = BTInitIsam(0, 0x40000000, 8);
+    int32_t counts = BTInitIsam(0, IsamMinimalPool, 8);
     ASSERT_TRUE(IsamSucceeded);
     ASSERT_EQ(counts, UseEms() ? 8 << 16 : 8);
   }

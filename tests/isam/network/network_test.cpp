@@ -24,7 +24,7 @@ using namespace isam;
 
 namespace {
 
-constexpr int32_t kMinimalPool = 0x40000000;
+constexpr int32_t kMinimalPool = IsamMinimalPool;
 constexpr int32_t kRecLen = 30;
 constexpr uint8_t kAllBits3 = 0x1F;  // data, keys 1..3, changed
 

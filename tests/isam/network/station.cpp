@@ -6,7 +6,7 @@
 #include "isam/isam.h"
 
 namespace {
-constexpr int32_t kMinimalPool = 0x40000000;
+constexpr int32_t kMinimalPool = IsamMinimalPool;
 }
 
 void StartStation(uint16_t number) {

@@ -181,7 +181,7 @@ TEST_F(RebuildTest, FailedEraseOfADuplicatesKeyEndsTheRebuild) {
   BTRegenerateDefault("MAIN", kRecLen, 3, TestKeyDefs(), FlakyKeyBuilder);
 
   EXPECT_FALSE(IsamSucceeded);
-  EXPECT_EQ(IsamErrorNum, 10220);
+  EXPECT_EQ(IsamErrorNum, IsamErrEraseKeyNotFound);
   EXPECT_EQ(flakyCalls, 2);
 }
 

@@ -32,7 +32,7 @@ class NothingToRebuildTest : public RebuildTest,
 TEST_P(NothingToRebuildTest, NoDataAndNoSavedFileFailsWith10410) {
   Rebuild(GetParam());
   EXPECT_FALSE(IsamSucceeded);
-  EXPECT_EQ(IsamErrorNum, 10410);
+  EXPECT_EQ(IsamErrorNum, IsamErrRebuildRename);
   EXPECT_TRUE(FilesHere().empty());
 }
 
@@ -42,7 +42,7 @@ INSTANTIATE_TEST_SUITE_P(Names, NothingToRebuildTest, ::testing::Values("MAIN", 
 TEST_F(RebuildTest, NoDataFileWithSeparateSaveNameFailsWithFileNotFound) {
   Rebuild("MAIN;KEYS;BACKUP");
   EXPECT_FALSE(IsamSucceeded);
-  EXPECT_EQ(IsamErrorNum, 9903);
+  EXPECT_EQ(IsamErrorNum, IsamErrFileNotFound);
   EXPECT_FALSE(Exists("MAIN.DAT"));
   EXPECT_FALSE(Exists("BACKUP.SAV"));
 }
@@ -63,7 +63,7 @@ TEST_P(RecordLengthTest, LengthAbove65535FailsWith10412) {
                         TestKeyBuilder, isam::KeepLiveRecord);
 
   EXPECT_FALSE(IsamSucceeded);
-  EXPECT_EQ(IsamErrorNum, 10412);
+  EXPECT_EQ(IsamErrorNum, IsamErrRebuildRecordLength);
   EXPECT_EQ(ReadFile("MAIN.DAT"), original);
   EXPECT_EQ(ReadFile("MAIN.IX"), (Bytes{7, 7, 7}));
   EXPECT_FALSE(Exists("MAIN.SAV"));
@@ -91,7 +91,7 @@ TEST_P(RecordBufferTest, TooLittleMemoryForTheBuffersFailsWith10411) {
                         isam::KeepLiveRecord);
 
   EXPECT_FALSE(IsamSucceeded);
-  EXPECT_EQ(IsamErrorNum, 10411);
+  EXPECT_EQ(IsamErrorNum, IsamErrRebuildMemory);
   EXPECT_EQ(ReadFile("MAIN.SAV"), original);
   EXPECT_EQ(ReadFile("MAIN.DAT"), UnfinishedDataFile({}, c.newLength));
   EXPECT_TRUE(IndexesMatch("MAIN.IX", {}));
@@ -113,7 +113,7 @@ TEST_P(ShortSavedFileTest, SavedFileShorterThanOneRecordFailsWith10070) {
   Rebuild();
 
   EXPECT_FALSE(IsamSucceeded);
-  EXPECT_EQ(IsamErrorNum, 10070);
+  EXPECT_EQ(IsamErrorNum, IsamErrShortRead);
   EXPECT_EQ(ReadFile("MAIN.SAV"), original);
   EXPECT_EQ(ReadFile("MAIN.DAT"), UnfinishedDataFile({}));
   EXPECT_TRUE(IndexesMatch("MAIN.IX", {}));
@@ -131,7 +131,7 @@ TEST_F(RebuildTest, KeyLongerThanItsIndexFailsWith10125) {
   Rebuild();
 
   EXPECT_FALSE(IsamSucceeded);
-  EXPECT_EQ(IsamErrorNum, 10125);
+  EXPECT_EQ(IsamErrorNum, IsamErrKeyTooLong);
   EXPECT_FALSE(Exists("MAIN.SAV"));
   EXPECT_EQ(ReadFile("MAIN.DAT"), NewDataFile({kOne, kTwo, tooLong, kThree}));
   Bytes index = ReadFile("MAIN.IX");
@@ -160,7 +160,7 @@ TEST_P(ProgressStopTest, ProgressProcedureStopsTheRebuildWith10460) {
   Rebuild();
 
   EXPECT_FALSE(IsamSucceeded);
-  EXPECT_EQ(IsamErrorNum, 10460);
+  EXPECT_EQ(IsamErrorNum, IsamErrProgressStopped);
   EXPECT_EQ(progressCalls.size(), GetParam().call);
   EXPECT_EQ(Exists("MAIN.SAV"), GetParam().savedFileLeft);
   if (GetParam().savedFileLeft) {
@@ -280,7 +280,7 @@ TEST_P(UnfinishedRebuildTest, FailedRebuildLeavesAFileblockThatMustBeRebuilt) {
     EXPECT_EQ(ReadFile("MAIN.DAT"), NewDataFile({kOne, kTwo, kThree, tooLong}));
   } else {
     EXPECT_FALSE(IsamSucceeded) << "rebuild failed with " << failure << ", fileblock opens";
-    EXPECT_EQ(IsamErrorNum, 10010);
+    EXPECT_EQ(IsamErrorNum, IsamErrMustRebuild);
   }
   if (fb != nullptr) BTCloseFileBlock(fb);
 }

@@ -180,7 +180,7 @@ void RebuildTest::SetUp() {
   progressCalls.clear();
   progressStopAt = 0;
   platform::SetFreeMemory(-1);
-  ASSERT_EQ(BTInitIsam(0, 0x40000000, 8), 8);
+  ASSERT_EQ(BTInitIsam(0, IsamMinimalPool, 8), 8);
   ASSERT_TRUE(IsamSucceeded);
   openAtStart_ = OpenFileCount();
 }

@@ -54,7 +54,7 @@ TEST_P(RebuildNameTest, SplitsTheNameIntoDataIndexSaveAndReportFiles) {
 
   BTRegenerateDefault(c.name, kRecLen, 3, TestKeyDefs(), TestKeyBuilder);
   ASSERT_FALSE(IsamSucceeded);
-  ASSERT_EQ(IsamErrorNum, 10460);
+  ASSERT_EQ(IsamErrorNum, IsamErrProgressStopped);
   EXPECT_EQ(ReadFile(c.saved), original);
   EXPECT_EQ(FilesBelow("."), (std::set<std::string>{c.data, c.index, c.saved}));
 
@@ -123,7 +123,7 @@ TEST_F(RebuildCopyTest, CopiesTheDataFileToTheSaveFileElsewhere) {
   progressStopAt = 1;
 
   BTRegenerateDefault(name_, kRecLen, 3, TestKeyDefs(), TestKeyBuilder);
-  ASSERT_EQ(IsamErrorNum, 10460);
+  ASSERT_EQ(IsamErrorNum, IsamErrProgressStopped);
   EXPECT_EQ(ReadFile(saved_), original);
   EXPECT_EQ(ReadFile("MAIN.DAT"), UnfinishedDataFile({kOne}));
 
@@ -179,7 +179,7 @@ TEST_F(RebuildCopyTest, LessThan2048BytesFreeFailsWith10420) {
   BTRegenerateDefault(name_, kRecLen, 3, TestKeyDefs(), TestKeyBuilder);
 
   EXPECT_FALSE(IsamSucceeded);
-  EXPECT_EQ(IsamErrorNum, 10420);
+  EXPECT_EQ(IsamErrorNum, IsamErrCopyMemory);
   EXPECT_EQ(ReadFile("MAIN.DAT"), original);
   EXPECT_FALSE(Exists(saved_));
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "isam/isam.h"
 #include "tests/support/files.h"
 #include "tests/support/program_child.h"
 #include "tests/tools/importer_support/other_station.h"
@@ -48,7 +49,8 @@ void ExpectAnswerNEndsTheRun(const BusyLoad& load, const halbtest::ScratchFolder
   EXPECT_EQ(child.Wait(), 0);
   // The answer is echoed as it was typed.
   EXPECT_EQ(child.Output(), load.importer.banner() + "\n" + question +
-                                "n\n\n\nBTLockFileBlock failed.\nIsamErrorNum = 10330\n\n");
+                                "n\n\n\nBTLockFileBlock failed.\nIsamErrorNum = " +
+                                std::to_string(IsamErrLockBusy) + "\n\n");
   run.slot.Release();
   EXPECT_FALSE(load.nextFound(dir.Path()));
 }

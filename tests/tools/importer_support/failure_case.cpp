@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "isam/isam.h"
 #include "tests/support/files.h"
 #include "tests/tools/importer_support/record_bytes.h"
 #include "tests/tools/importer_support/stored_base.h"
@@ -32,37 +33,52 @@ std::vector<Failure> FailuresOfAStart(const Importer& importer) {
       EmptyHeader(importer, 101) + std::string(importer.recordSize - 21, '\0');
   const std::string unreadable = EmptyHeader(importer, importer.keyCount);
   return {
-      Failure{"UnknownNetworkType", Nothing, {"HALB_NETTYPE=7"}, kNoEngine + "10310\n\n", 1},
-      Failure{"UnreadableNetworkType", Nothing, {"HALB_NETTYPE=two"}, kNoEngine + "10310\n\n", 1},
-      Failure{"NoMemoryForThePool", Nothing, {"HALB_FREE_MEMORY=100"}, kNoEngine + "10000\n\n", 1},
+      Failure{"UnknownNetworkType",
+              Nothing,
+              {"HALB_NETTYPE=7"},
+              kNoEngine + std::to_string(IsamErrBadNetType) + "\n\n",
+              1},
+      Failure{"UnreadableNetworkType",
+              Nothing,
+              {"HALB_NETTYPE=two"},
+              kNoEngine + std::to_string(IsamErrBadNetType) + "\n\n",
+              1},
+      Failure{"NoMemoryForThePool",
+              Nothing,
+              {"HALB_FREE_MEMORY=100"},
+              kNoEngine + std::to_string(IsamErrTooFewBuffers) + "\n\n",
+              1},
       Failure{"CreateFails",
               [index](const halbtest::ScratchFolder& d) {
                 std::filesystem::create_directory(d / index);
               },
               {},
-              "\nBTCreateFileBlock failed.\nIsamErrorNum = 10140\n" + importer.File(".IX$") +
-                  ": access denied (DOS error 5)\n\n",
+              "\nBTCreateFileBlock failed.\nIsamErrorNum = " + std::to_string(IsamErrDos) + "\n" +
+                  importer.File(".IX$") + ": access denied (DOS error 5)\n\n",
               1},
       // On a network only another station's lock is busy: any other failure
       // of the open is reported with its number.
       Failure{"LockCallFailsOnANetwork",
               Nothing,
               {"HALB_NETTYPE=2", "HALB_STATION=1", "HALB_FAULT=l1+:5"},
-              "\nBTOpenFileBlock failed.\nIsamErrorNum = 10140\n" + diaDenied + "\n",
+              "\nBTOpenFileBlock failed.\nIsamErrorNum = " + std::to_string(IsamErrDos) + "\n" +
+                  diaDenied + "\n",
               1},
       Failure{"DiaFileThatCannotBeOpenedOnANetwork",
               [dia = importer.File(".DIA")](const halbtest::ScratchFolder& d) {
                 std::filesystem::create_directory(d / dia);
               },
               {"HALB_NETTYPE=2", "HALB_STATION=1"},
-              "\nBTOpenFileBlock failed.\nIsamErrorNum = 10140\n" + diaDenied + "\n",
+              "\nBTOpenFileBlock failed.\nIsamErrorNum = " + std::to_string(IsamErrDos) + "\n" +
+                  diaDenied + "\n",
               1},
       Failure{"OpenFailsOnADamagedHeader",
               [data, damaged](const halbtest::ScratchFolder& d) {
                 halbtest::WriteFile(d / data, damaged);
               },
               {},
-              "\nBTOpenFileBlock failed.\nIsamErrorNum = 10060\n\n",
+              "\nBTOpenFileBlock failed.\nIsamErrorNum = " +
+                  std::to_string(IsamErrHeaderTooManyKeys) + "\n\n",
               1},
       // A saved file too short for a record: the rebuild from it fails.
       Failure{"RebuildFailsBeforeTheImport",
@@ -70,7 +86,8 @@ std::vector<Failure> FailuresOfAStart(const Importer& importer) {
                 halbtest::WriteFile(d / saved, unreadable);
               },
               {},
-              "\n" + importer.RebuildError() + "\nIsamErrorNum = 10070\n",
+              "\n" + importer.RebuildError() +
+                  "\nIsamErrorNum = " + std::to_string(IsamErrShortRead) + "\n",
               1},
   };
 }
@@ -92,8 +109,8 @@ void ExpectFailedRebuildKeepsTheSavedFile(const Importer& importer, const std::s
   for (int run = 1; run <= 2; ++run) {
     const halbtest::RunResult result = RunImporter(importer, dir.Path());
     EXPECT_EQ(result.exitCode, 1);
-    EXPECT_EQ(result.out,
-              importer.banner() + "\n" + importer.RebuildError() + "\nIsamErrorNum = 10070\n");
+    EXPECT_EQ(result.out, importer.banner() + "\n" + importer.RebuildError() +
+                              "\nIsamErrorNum = " + std::to_string(IsamErrShortRead) + "\n");
     EXPECT_EQ(halbtest::ReadFile(dir / importer.File(".SAV")), data) << "run " << run;
   }
 }
@@ -122,8 +139,9 @@ void ExpectFailedCloseKeepsTheDataFile(const Importer& importer, const std::stri
   halbtest::WriteFile(dir / importer.listName, "");
   const halbtest::RunResult run =
       RunImporter(importer, dir.Path(), {"HALB_FAULT=w1+:29@" + importer.File(".DAT")});
-  EXPECT_EQ(run.out, importer.banner() + "\n\nBTCloseFileBlock failed.\nIsamErrorNum = 10160\n" +
-                         importer.File(".DAT") + ": write fault (DOS error 29)\n\n");
+  EXPECT_EQ(run.out, importer.banner() + "\n\nBTCloseFileBlock failed.\nIsamErrorNum = " +
+                         std::to_string(IsamErrCloseFailed) + "\n" + importer.File(".DAT") +
+                         ": write fault (DOS error 29)\n\n");
   EXPECT_EQ(run.exitCode, 1);
   EXPECT_EQ(halbtest::ReadFile(dir / importer.File(".DAT")), data);
 }
@@ -161,9 +179,8 @@ void ExpectOtherRecordLengthRefused(const Importer& importer, const ListOf& list
   const std::string index = halbtest::ReadFile(indexName);
   const halbtest::RunResult run = RunImporter(importer, dir.Path());
   const std::string keys = std::to_string(importer.keyCount);
-  EXPECT_EQ(run.out, importer.banner() +
-                         "\nBTOpenFileBlock failed.\nIsamErrorNum = 10010\n"
-                         "Expected record length " +
+  EXPECT_EQ(run.out, importer.banner() + "\nBTOpenFileBlock failed.\nIsamErrorNum = " +
+                         std::to_string(IsamErrMustRebuild) + "\nExpected record length " +
                          std::to_string(importer.recordSize) + " and " + keys + " keys, found " +
                          std::to_string(otherLength) + " and " + keys + ".\n\n");
   EXPECT_EQ(run.exitCode, 1);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "isam/isam.h"
 #include "tests/support/files.h"
 #include "tests/support/scratch_folder.h"
 #include "tests/tools/importer_support/small_file_system.h"
@@ -14,7 +15,9 @@ constexpr uint64_t kFileSystemSize = 1 << 20;
 }  // namespace
 
 int NotStoredLines(const std::string& output) {
-  const std::string line = " not stored: BTInsertRecord failed, IsamErrorNum = 10075";
+  const std::string line =
+      " not stored: BTInsertRecord failed, IsamErrorNum = " + std::to_string(IsamErrShortWrite) +
+      "";
   int n = 0;
   for (size_t at = output.find(line); at != std::string::npos; at = output.find(line, at + 1)) ++n;
   return n;
@@ -43,7 +46,9 @@ void ExpectFullDiskReportedAndRecovered(const FullDiskLoad& load, int blocks,
 
   const halbtest::RunResult full = RunImporter(importer, small.Path());
   EXPECT_EQ(full.exitCode, 1);
-  EXPECT_NE(full.out.find(importer.RebuildError() + "\nIsamErrorNum = 10075"), std::string::npos)
+  EXPECT_NE(full.out.find(importer.RebuildError() +
+                          "\nIsamErrorNum = " + std::to_string(IsamErrShortWrite) + ""),
+            std::string::npos)
       << full.out;
   const int notStored = NotStoredLines(full.out);
   if (disk.partWayThroughTheList) {

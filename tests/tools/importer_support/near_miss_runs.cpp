@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "isam/isam.h"
 #include "platform/fault_injection.h"
 #include "tests/support/files.h"
 #include "tests/support/scratch_folder.h"
@@ -65,7 +66,8 @@ void ExpectRefused(const Importer& importer, const ListOf& list, const Files& fi
   const halbtest::RunResult run = RunImporter(importer, dir.Path());
   const std::string name = importer.File(".DIA");
   EXPECT_EQ(run.out,
-            importer.banner() + "\nBTOpenFileBlock failed.\nIsamErrorNum = 10180\n" + name +
+            importer.banner() + "\nBTOpenFileBlock failed.\nIsamErrorNum = " +
+                std::to_string(IsamErrRollbackFailed) + "\n" + name +
                 " holds a journal that cannot be replayed.\n"
                 "A replay needs the data and index files it was written for, both writable.\n"
                 "A journal of other files (a backup put back) or a damaged one is not replayed:\n"

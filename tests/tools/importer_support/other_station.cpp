@@ -9,7 +9,7 @@ namespace importer_test {
 namespace {
 
 constexpr uint8_t kSharedStations = 2;
-constexpr int32_t kMinimalPool = 0x40000000;
+constexpr int32_t kMinimalPool = IsamMinimalPool;
 constexpr uint16_t kEmsBuffers = 8;
 
 }  // namespace
@@ -32,8 +32,9 @@ void HeldSlot::Release() {
 void OtherStationTest::SetUp() {
   IsamStationNumber = kOtherStation;
   BTInitIsam(kSharedStations, kMinimalPool, kEmsBuffers);
-  if (!IsamSucceeded && IsamErrorNum == 10310)
-    GTEST_SKIP() << "network type 2 is not available: BTInitIsam(2, ...) fails with 10310";
+  if (!IsamSucceeded && IsamErrorNum == IsamErrBadNetType)
+    GTEST_SKIP() << "network type 2 is not available: BTInitIsam(2, ...) fails with "
+                 << IsamErrorNum;
   ASSERT_TRUE(IsamSucceeded) << IsamErrorNum;
   started_ = true;
   Prepare();

@@ -10,7 +10,7 @@
 namespace importer_test {
 namespace {
 
-constexpr int32_t kMinimalPool = 0x40000000;
+constexpr int32_t kMinimalPool = IsamMinimalPool;
 constexpr uint16_t kEmsBuffers = 8;
 constexpr size_t kAllocatedOffset = 8;
 constexpr size_t kHeaderSize = 21;

@@ -11,7 +11,7 @@
 namespace isamtool_test {
 namespace {
 
-constexpr int32_t kMinimalPool = 0x40000000;
+constexpr int32_t kMinimalPool = IsamMinimalPool;
 
 std::string Base(const std::string& folder) {
   return folder + "/USRSFIL";
@@ -52,7 +52,7 @@ void StartEngine() {
   static bool started = false;
   if (started) return;
   BTInitIsam(0, kMinimalPool, 0);
-  ASSERT_TRUE(IsamSucceeded || IsamErrorNum == 10450) << "BTInitIsam " << IsamErrorNum;
+  ASSERT_TRUE(IsamSucceeded || IsamErrorNum == IsamErrInitTwice) << "BTInitIsam " << IsamErrorNum;
   started = true;
 }
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "isam/isam.h"
 #include "tests/support/files.h"
 #include "tests/support/scratch_folder.h"
 #include "tests/tools/importer_support/failure_case.h"
@@ -62,7 +63,8 @@ TEST(PostloadFailure, FinalRebuildFailsOnADateKeyOfSixteenCharacters) {
   EXPECT_EQ(run.out, Banner() + EchoText({.number = 1, .subject = "ONE", .date = {1993, 1, 1}}) +
                          EchoText({.number = 2, .subject = "TWO", .date = {1993, 100, 100}}) +
                          "\n\n" + progress +
-                         "\nError rebuilding Message database!\nIsamErrorNum = 10125\n");
+                         "\nError rebuilding Message database!\nIsamErrorNum = " +
+                         std::to_string(IsamErrKeyTooLong) + "\n");
   // The copy was complete: the data file holds both messages, no saved file.
   EXPECT_FALSE(halbtest::FileExists(dir / "MAILFIL.SAV"));
   EXPECT_EQ(halbtest::ReadFile(dir / "MAILFIL.DAT").size(), 3 * kRecordSize);
@@ -86,8 +88,10 @@ TEST(PostloadFailure, MessageThatCannotBeStoredIsShownAndTheRunGoesOn) {
   const RunResult run = RunPostload(dir.Path(), {}, "", kTwentyKilobytes);
   EXPECT_EQ(run.exitCode, 0);
   for (int block : {9, 10}) {
-    std::string report = "Message " + std::to_string(block) +
-                         " not stored: BTInsertRecord failed, IsamErrorNum = 10075";
+    std::string report =
+        "Message " + std::to_string(block) +
+        " not stored: BTInsertRecord failed, IsamErrorNum = " + std::to_string(IsamErrShortWrite) +
+        "";
     report.resize(79, ' ');
     const std::string echo = EchoText({.number = block,
                                        .subject = "M " + std::to_string(block),

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "isam/isam.h"
 #include "tests/support/files.h"
 #include "tests/support/scratch_folder.h"
 #include "tests/support/terminal.h"
@@ -152,9 +153,10 @@ TEST(PostloadScreen, MessageThatCannotBeStoredIsShownBelowTheEcho) {
   // Files of at most 20 KB: the data file takes 8 messages. Without dates
   // all share one date key, so the rebuild keeps only the first.
   Terminal terminal(dir.Path(), "trap '' XFSZ; ulimit -f 20; " + kProgram);
-  Rows expected =
-      FinalScreen({.number = 10, .subject = "M 10"},
-                  "Message 10 not stored: BTInsertRecord failed, IsamErrorNum = 10075", 8);
+  Rows expected = FinalScreen({.number = 10, .subject = "M 10"},
+                              "Message 10 not stored: BTInsertRecord failed, IsamErrorNum = " +
+                                  std::to_string(IsamErrShortWrite) + "",
+                              8);
   expected[20] = Progress(2, 8, 1);
   EXPECT_EQ(terminal.WaitFor("EXIT="), expected);
 }

@@ -58,7 +58,9 @@ TEST_F(RostloadBusy, RebuildWaitsAndAsksWhileAnotherStationHasTheFileblockOpen) 
   ASSERT_TRUE(child.ReadUntil(kQuestion, 2)) << child.Output();
   child.Send("n");
   EXPECT_EQ(child.Wait(), 1);
-  EXPECT_NE(child.Output().find("n\n\n\nError rebuilding Caller database!\nIsamErrorNum = 10330\n"
+  EXPECT_NE(child.Output().find("n\n\n\nError rebuilding Caller database!\nIsamErrorNum = " +
+                                std::to_string(IsamErrLockBusy) +
+                                "\n"
                                 "The database is in use elsewhere: the rebuild was not done.\n"),
             std::string::npos)
       << child.Output();
@@ -83,7 +85,8 @@ TEST_F(RostloadBusy, OpenThatFindsTheFileblockInUseAsksTheBusyQuestion) {
   child.Send("n");
   EXPECT_EQ(child.Wait(), 0);
   EXPECT_EQ(child.Output(), Banner() + "\n" + kQuestion +
-                                "n\n\n\nBTOpenFileBlock failed.\nIsamErrorNum = 10355\n\n");
+                                "n\n\n\nBTOpenFileBlock failed.\nIsamErrorNum = " +
+                                std::to_string(IsamErrInUseElsewhere) + "\n\n");
   BTCloseFileBlock(other);
 }
 

@@ -58,7 +58,8 @@ TEST(RostloadFailure, FinalRebuildFailsOnAKeyTooLong) {
       run.out,
       Banner() +
           EchoText({.block = 1, .name = "ANNA BELL", .date = {65535, 65535, 65535, 0, 0, 0}}) +
-          "\n\n" + progress + "\nError rebuilding Caller database!\nIsamErrorNum = 10125\n");
+          "\n\n" + progress + "\nError rebuilding Caller database!\nIsamErrorNum = " +
+          std::to_string(IsamErrKeyTooLong) + "\n");
 }
 
 TEST(RostloadFailure, CloseFailsWhenTheDataFileCannotBeWritten) {
@@ -79,8 +80,10 @@ TEST(RostloadFailure, CallerThatCannotBeStoredIsShownAndTheRunGoesOn) {
   const RunResult run = RunRostload(dir.Path(), {}, {}, "", kIndexOfOnePagePerKey);
   EXPECT_EQ(run.exitCode, 0);
   for (int block : {58, 59}) {
-    std::string report = "Caller " + std::to_string(block) +
-                         " not stored: BTInsertRecord failed, IsamErrorNum = 10075";
+    std::string report =
+        "Caller " + std::to_string(block) +
+        " not stored: BTInsertRecord failed, IsamErrorNum = " + std::to_string(IsamErrShortWrite) +
+        "";
     report.resize(79, ' ');
     const std::string echo = EchoText({.block = block, .name = "CALLER " + std::to_string(block)});
     EXPECT_NE(run.out.find(echo + "\n" + report + "\n"), std::string::npos) << block;
@@ -197,7 +200,8 @@ TEST(RostloadFailure, FailedCommitIsReported) {
   halbtest::ScratchFolder dir;
   halbtest::WriteFile(dir / "CALLERS.LST", Block({{"NAME", "ANNA BELL"}}));
   const RunResult run = RunRostload(dir.Path(), {}, {"HALB_FAULT=c1:31@USRSFIL.DAT"});
-  EXPECT_NE(run.out.find("Caller 1 not stored: BTSyncFileBlock failed, IsamErrorNum = 10140"),
+  EXPECT_NE(run.out.find("Caller 1 not stored: BTSyncFileBlock failed, IsamErrorNum = " +
+                         std::to_string(IsamErrDos) + ""),
             std::string::npos)
       << run.out;
 }
@@ -210,8 +214,9 @@ TEST(RostloadFailure, JournalThatCannotBeReplayedIsNamed) {
   halbtest::WriteFile(dir / "USRSFIL.DIA", std::string("\0\xB8\x0B\0\0\0\0", 7));
   const RunResult run = RunRostload(dir.Path());
   EXPECT_EQ(run.out,
-            Banner() +
-                "\nBTOpenFileBlock failed.\nIsamErrorNum = 10180\n"
+            Banner() + "\nBTOpenFileBlock failed.\nIsamErrorNum = " +
+                std::to_string(IsamErrRollbackFailed) +
+                "\n"
                 "USRSFIL.DIA holds a journal that cannot be replayed.\n"
                 "A replay needs the data and index files it was written for, both writable.\n"
                 "A journal of other files (a backup put back) or a damaged one is not replayed:\n"
@@ -235,8 +240,9 @@ TEST(RostloadFailure, SingleStationBesideAnOpenFileblockIsRefused) {
   const RunResult run = RunRostload(dir.Path());
   BTCloseFileBlock(reader);
   EXPECT_EQ(run.exitCode, 1);
-  EXPECT_EQ(run.out, Banner() +
-                         "\nBTOpenFileBlock failed.\nIsamErrorNum = 10355\n"
+  EXPECT_EQ(run.out, Banner() + "\nBTOpenFileBlock failed.\nIsamErrorNum = " +
+                         std::to_string(IsamErrInUseElsewhere) +
+                         "\n"
                          "The database is in use elsewhere.\n\n");
   EXPECT_EQ(halbtest::ReadFile(dir / "USRSFIL.DAT"), data);
   ASSERT_EQ(RunRostload(dir.Path()).exitCode, 0);

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 
+#include "isam/isam.h"
 #include "tests/support/files.h"
 #include "tests/support/program_run.h"
 #include "tests/support/scratch_folder.h"
@@ -36,7 +37,8 @@ TEST(RostloadPermission, ADataFileWithoutWritePermissionIsNamedWithItsDosError) 
   halbtest::RunResult run =
       halbtest::RunProgram({.program = program, .folder = dir.Path(), .unprivileged = true});
   EXPECT_EQ(run.exitCode, 1);
-  EXPECT_NE(run.out.find("\nBTOpenFileBlock failed.\nIsamErrorNum = 10140\n"
+  EXPECT_NE(run.out.find("\nBTOpenFileBlock failed.\nIsamErrorNum = " + std::to_string(IsamErrDos) +
+                         "\n"
                          "USRSFIL.DAT: access denied (DOS error 5)\n\n"),
             std::string::npos)
       << run.out;

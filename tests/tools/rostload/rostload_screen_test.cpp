@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "isam/isam.h"
 #include "tests/support/files.h"
 #include "tests/support/scratch_folder.h"
 #include "tests/support/terminal.h"
@@ -73,7 +74,9 @@ TEST(RostloadScreen, CallerThatCannotBeStoredIsShownBelowTheEcho) {
   Terminal terminal(dir.Path(), "trap '' XFSZ; ulimit -f 18; " + kProgram);
   EXPECT_EQ(terminal.WaitFor("EXIT="),
             FinalScreen(EchoRows("CALLER 60", 60, 0, false, 0, 0),
-                        "Caller 60 not stored: BTInsertRecord failed, IsamErrorNum = 10075", 58));
+                        "Caller 60 not stored: BTInsertRecord failed, IsamErrorNum = " +
+                            std::to_string(IsamErrShortWrite) + "",
+                        58));
 }
 
 TEST(RostloadScreen, WithAnArgumentTheRedirectedOutputIsTheLog) {

@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr int32_t kMinimalPool = 0x40000000;
+constexpr int32_t kMinimalPool = IsamMinimalPool;
 
 std::string Read(const std::string& name) {
   std::ifstream in(name, std::ios::binary);
