@@ -70,6 +70,25 @@ std::string FillOf(const void* record, int16_t) {
 
 void NoProgress(int16_t, int32_t, int32_t, const void*, uint16_t) {}
 
+// Offsets of docs/file-formats.md that the rows patch.
+constexpr size_t kDataHeaderKeyCount = 16;           // in the data file's header
+constexpr size_t kKeyHeaderPageSize = 12;            // in key 1's header, at the index file's start
+constexpr int32_t kPageBase = 564, kPageItems = 62;  // page size 62 x L + 564
+constexpr uint16_t kJournalHeaderRecord = 1000;
+
+void PutLittleEndian(std::string& bytes, size_t offset, uint32_t value, int width) {
+  if (bytes.size() < offset + width) bytes.resize(offset + width);
+  for (int i = 0; i < width; ++i) bytes[offset + i] = char(value >> (8 * i));
+}
+
+// Closes `fb` and restarts the engine on the network of station 1.
+void RestartOnNetwork(FileBlock& fb) {
+  if (fb != nullptr) BTCloseFileBlock(fb);
+  BTReleaseIsam();
+  IsamStationNumber = 1;
+  ASSERT_EQ(BTInitIsam(2, IsamMinimalPool, 8), 8);
+}
+
 const Row kRows[] = {
     {"InitTwice",
      [](FileBlock&) {
@@ -431,6 +450,112 @@ const Row kRows[] = {
        OpenDb(fb, false);
        EXPECT_EQ(BTLiveRecordCount(fb), 2);
        EXPECT_EQ(Locate(fb, kUnique, "b"), 2);
+     }},
+    {"CloseThatCannotUnlockKeepsTheFileblockAndTheLock",
+     [](FileBlock& fb) {
+       RestartOnNetwork(fb);
+       OpenDb(fb, false, true);
+       BTLockFileBlock(fb);
+       ASSERT_EQ(Error(), 0);
+       platform::ArmFault("l1+:33");  // every unlock refused
+       FileBlock kept = fb;
+       BTCloseFileBlock(fb);
+       platform::ArmFault("");
+       EXPECT_EQ(Error(), IsamErrCloseUnlock);
+       ASSERT_EQ(fb, kept) << "still open";
+       EXPECT_EQ(Insert(fb, 'a'), 1) << "the lock still held";
+       BTCloseFileBlock(fb);
+       EXPECT_EQ(Error(), 0) << "repeated";
+       EXPECT_EQ(fb, nullptr);
+     }},
+    {"CloseThatCannotWriteClosesAllTheSame",
+     [](FileBlock& fb) {
+       Insert(fb, 'a');
+       platform::ArmFault("w1+:29");
+       BTCloseFileBlock(fb);
+       platform::ArmFault("");
+       EXPECT_EQ(Error(), IsamErrCloseFailed);
+       EXPECT_EQ(fb, nullptr);
+       BTReleaseIsam();
+       EXPECT_EQ(Error(), 0) << "no fileblock left to close";
+       EXPECT_EQ(BTInitIsam(0, IsamMinimalPool, 8), 8);
+     }},
+    {"OpenOfAHeaderOfMoreThan100Keys",
+     [](FileBlock& fb) {
+       BTCloseFileBlock(fb);
+       std::string data = halbtest::ReadFile("DB.DAT");
+       PutLittleEndian(data, kDataHeaderKeyCount, 101, 4);
+       halbtest::WriteFile("DB.DAT", data);
+       BTOpenFileBlock(fb, "DB", false, false, false, false);
+       EXPECT_EQ(Error(), IsamErrHeaderTooManyKeys);
+       EXPECT_EQ(fb, nullptr);
+     }},
+    {"OpenOfAPageSizeThatFitsNoKeyLength",
+     [](FileBlock& fb) {
+       BTCloseFileBlock(fb);
+       const std::string index = halbtest::ReadFile("DB.IX");
+       const struct {
+         int32_t pageSize;
+         int16_t error;
+       } cases[] = {{kPageItems * 10 + kPageBase + 1, IsamErrPageSizeUneven},
+                    {kPageItems * 31 + kPageBase, IsamErrPageSizeKeyLength},
+                    {kPageBase, IsamErrPageSizeKeyLength}};
+       for (const auto& c : cases) {
+         std::string patched = index;
+         PutLittleEndian(patched, kKeyHeaderPageSize, uint32_t(c.pageSize), 4);
+         halbtest::WriteFile("DB.IX", patched);
+         BTOpenFileBlock(fb, "DB", false, false, false, false);
+         EXPECT_EQ(Error(), c.error) << c.pageSize;
+         EXPECT_EQ(fb, nullptr);
+       }
+     }},
+    {"ReadOnlyOpenThatWouldWriteTheDia",
+     [](FileBlock& fb) {
+       RestartOnNetwork(fb);
+       ASSERT_FALSE(std::filesystem::exists("DB.DIA"));
+       BTOpenFileBlock(fb, "DB", true, false, false, true);
+       EXPECT_EQ(Error(), IsamErrReadOnlyDia);
+       EXPECT_EQ(fb, nullptr);
+       EXPECT_FALSE(std::filesystem::exists("DB.DIA"));
+     }},
+    {"OpenOfAJournalThatDoesNotFitIsLeftAsItIs",
+     [](FileBlock& fb) {
+       OpenDb(fb, true);
+       BTCloseFileBlock(fb);
+       std::string dia = halbtest::ReadFile("DB.DIA");
+       ASSERT_EQ(dia.size(), 1u) << "idle";
+       PutLittleEndian(dia, 1, kJournalHeaderRecord, 2);
+       PutLittleEndian(dia, 3, 7, 2);  // the header of key 7 of a fileblock of 2 keys
+       PutLittleEndian(dia, 31, uint32_t(-2), 4);
+       halbtest::WriteFile("DB.DIA", dia);
+       const std::string data = halbtest::ReadFile("DB.DAT"), index = halbtest::ReadFile("DB.IX");
+       BTOpenFileBlock(fb, "DB", false, false, true, false);
+       EXPECT_EQ(Error(), IsamErrRollbackFailed);
+       EXPECT_EQ(fb, nullptr);
+       EXPECT_EQ(halbtest::ReadFile("DB.DIA"), dia);
+       EXPECT_EQ(halbtest::ReadFile("DB.DAT"), data);
+       EXPECT_EQ(halbtest::ReadFile("DB.IX"), index);
+     }},
+    {"ReadNoLockOpensForReadingAndReadsWithoutReadLocks",
+     [](FileBlock& fb) {
+       Insert(fb, 'a');
+       BTCloseFileBlock(fb);
+       BTOpenFileBlock(fb, "DB", false, true, false, false);
+       ASSERT_EQ(Error(), 0);
+       std::vector<uint8_t> r = Record('b');
+       int32_t n = 0;
+       BTInsertRecord(fb, n, r.data());
+       EXPECT_EQ(Error(), IsamErrDosReadOnlyOrShared) << "opened for reading";
+       EXPECT_EQ(n, 0);
+       RestartOnNetwork(fb);
+       BTOpenFileBlock(fb, "DB", false, true, false, true);
+       ASSERT_EQ(Error(), 0);
+       platform::ArmFault("r999999:29");  // counts the region calls
+       BTReadRecord(fb, 1, r.data(), false);
+       EXPECT_EQ(Error(), 0);
+       EXPECT_EQ(platform::FaultCount(), 0u) << "no read lock";
+       platform::ArmFault("");
+       EXPECT_EQ(r, Record('a'));
      }},
 };
 
