@@ -14,6 +14,7 @@
 #include "isam/isam.h"
 #include "platform/dos_file.h"
 #include "platform/fault_injection.h"
+#include "platform/process.h"
 #include "tests/support/engine_fixture.h"
 #include "tests/support/files.h"
 
@@ -87,6 +88,28 @@ void RestartOnNetwork(FileBlock& fb) {
   BTReleaseIsam();
   IsamStationNumber = 1;
   ASSERT_EQ(BTInitIsam(2, IsamMinimalPool, 8), 8);
+}
+
+// The free memory that the engine sees, back to plenty when the row ends
+// however it ends.
+struct FreeMemory {
+  explicit FreeMemory(int32_t bytes) { platform::SetFreeMemory(bytes); }
+  ~FreeMemory() { platform::SetFreeMemory(-1); }
+  FreeMemory(const FreeMemory&) = delete;
+  FreeMemory& operator=(const FreeMemory&) = delete;
+};
+
+// The least free memory with which a plain open of "DB" gets its handle.
+int32_t LeastMemoryForAnOpen(FileBlock& fb) {
+  int32_t low = 0, high = 1 << 20;  // 10100 at low, none at high
+  while (high - low > 1) {
+    int32_t mid = low + (high - low) / 2;
+    FreeMemory free(mid);
+    BTOpenFileBlock(fb, "DB", false, false, false, false);
+    (Error() == IsamErrNoOpenMemory ? low : high) = mid;
+    if (fb != nullptr) BTCloseFileBlock(fb);
+  }
+  return high;
 }
 
 const Row kRows[] = {
@@ -556,6 +579,47 @@ const Row kRows[] = {
        EXPECT_EQ(platform::FaultCount(), 0u) << "no read lock";
        platform::ArmFault("");
        EXPECT_EQ(r, Record('a'));
+     }},
+    {"OpenThatCannotUnlockTheOpenByte",
+     [](FileBlock& fb) {
+       RestartOnNetwork(fb);
+       OpenDb(fb, false, true);
+       BTCloseFileBlock(fb);
+       platform::ArmFault("l999999:33@DB.DIA");
+       OpenDb(fb, false, true);
+       const uint32_t unlock = platform::FaultCount();  // the open byte's, the last one
+       BTCloseFileBlock(fb);
+       platform::ArmFault("l" + std::to_string(unlock) + ":33@DB.DIA");
+       BTOpenFileBlock(fb, "DB", false, false, false, true);
+       EXPECT_EQ(Error(), IsamErrOpenUnlockFailed);
+       EXPECT_EQ(fb, nullptr);
+       platform::ArmFault("");
+       OpenDb(fb, false, true);
+     }},
+    {"OpenWithoutMemoryForItsHandle",
+     [](FileBlock& fb) {
+       BTCloseFileBlock(fb);
+       {
+         FreeMemory none(0);
+         BTOpenFileBlock(fb, "DB", false, false, false, false);
+         EXPECT_EQ(Error(), IsamErrNoOpenMemory);
+         EXPECT_EQ(fb, nullptr);
+       }
+       OpenDb(fb, false);
+     }},
+    {"SharedOpenWithoutMemoryForTheNetworkState",
+     [](FileBlock& fb) {
+       RestartOnNetwork(fb);
+       const int32_t least = LeastMemoryForAnOpen(fb);
+       {
+         FreeMemory some(least);
+         OpenDb(fb, false);
+         BTCloseFileBlock(fb);
+         BTOpenFileBlock(fb, "DB", false, false, false, true);
+         EXPECT_EQ(Error(), IsamErrNoNetMemory);
+         EXPECT_EQ(fb, nullptr);
+       }
+       OpenDb(fb, false, true);
      }},
 };
 
