@@ -95,6 +95,7 @@ using isam::kDiaTableOffset;
 using isam::kNetworkStations;
 using isam::kStationTableMarker;
 using isam::LockRegion;
+using isam::MakeIdleDia;
 using isam::Mark;
 using isam::MarkDataFileOpen;
 using isam::StationSlotSize;

@@ -32,18 +32,21 @@ bool LockMark(const IsamFileRec& f) {
   return FileLockRegion(f, kOpenMarkOffset, kOpenMarkLength, platform::DosLockRegion, false);
 }
 
-// True when this process made the file.
-bool CreateIdleDia(const std::string& name) {
-  platform::DosHandle h = platform::kNoHandle;
-  if (platform::DosCreateNew(name, h) != platform::kDosOk) return false;  // made by another
-  static const uint8_t kLockTarget = 0;
-  uint32_t done = 0;
-  platform::DosWrite(h, &kLockTarget, 1, done);
-  platform::DosClose(h);
-  return true;
-}
-
 }  // namespace
+
+uint16_t MakeIdleDia(const std::string& name, bool& made) {
+  static const uint8_t kLockTarget = 0;
+  made = false;
+  platform::DosHandle h = platform::kNoHandle;
+  uint16_t code = platform::DosCreateNew(name, h);
+  if (code == platform::kDosFileExists) return platform::kDosOk;  // made by another
+  if (code != platform::kDosOk) return code;
+  made = true;
+  uint32_t done = 0;
+  code = platform::DosWrite(h, &kLockTarget, 1, done);
+  uint16_t closed = platform::DosClose(h);
+  return code != platform::kDosOk ? code : closed;
+}
 
 Mark MarkDataFileOpen(const IsamFileRec& data, bool alone) {
   auto call = alone ? platform::DosHoldRegion : platform::DosShareRegion;
@@ -100,7 +103,8 @@ bool RebuildLock::ResetDia() {
 
 bool RebuildLock::OpenDia(const std::string& name) {
   dia_ = MakeFileRec(name);
-  madeDia_ = !FileExists(name) && CreateIdleDia(dia_.name);
+  madeDia_ = false;
+  if (!FileExists(name)) MakeIdleDia(dia_.name, madeDia_);
   return FileOpen(dia_, true, false);
 }
 

@@ -44,6 +44,12 @@ enum class Mark { kHeld, kMoved, kFailed };
 // the mark is worth nothing.
 Mark MarkDataFileOpen(const IsamFileRec& data, bool alone);
 
+// Makes the idle DIA file `name` (one byte, the target of the open byte's
+// lock) where none is; a file of that name, which another station may have
+// just given its table, stays as it is. Returns the DOS code of a failed
+// create, write or close, else 0; `made`: this call made the file.
+uint16_t MakeIdleDia(const std::string& name, bool& made);
+
 // The exclusive mark on `f`, one try; false while another handle holds it.
 bool TakeExclusiveMark(const IsamFileRec& f);
 

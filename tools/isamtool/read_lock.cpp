@@ -13,21 +13,6 @@ constexpr uint16_t kNoEmsBuffers = 0;
 constexpr bool kDenyNone = true;
 constexpr bool kReadOnly = true;
 
-// The idle DIA file as a station's open makes it: one byte, the target of
-// the open byte's lock. Made only where none is, so that a table another
-// station has just written stays.
-uint16_t MakeIdleDia(const std::string& name) {
-  platform::DosHandle h = platform::kNoHandle;
-  uint16_t code = platform::DosCreateNew(name, h);
-  if (code == platform::kDosFileExists) return platform::kDosOk;
-  if (code != platform::kDosOk) return code;
-  static const uint8_t kLockTarget = 0;
-  uint32_t done = 0;
-  code = platform::DosWrite(h, &kLockTarget, 1, done);
-  uint16_t closed = platform::DosClose(h);
-  return code != platform::kDosOk ? code : closed;
-}
-
 }  // namespace
 
 ReadLock::~ReadLock() {
@@ -73,7 +58,8 @@ bool ReadLock::Take(const std::string& data, const std::string& dia, int keyCoun
 
 bool ReadLock::TakeSlot(std::string& error) {
   for (uint32_t tries = 0; tries <= isam_files::IsamLockRetries; ++tries) {
-    if (uint16_t code = MakeIdleDia(dia_.name); code != platform::kDosOk) {
+    bool made = false;  // left in place when made: stations may hold it
+    if (uint16_t code = isam_files::MakeIdleDia(dia_.name, made); code != platform::kDosOk) {
       error = dia_.name + ": cannot be made for the read lock (DOS error " + std::to_string(code) +
               "); without HALB_NETTYPE the files are read unlocked";
       return false;
